@@ -1,5 +1,6 @@
 # robot: set-up, build, run and test, as a thin layer over CMake. Every variable below can be
 # set on the command line, for example `make test JOBS=1` or `make run RUN_SECONDS=10`.
+# Each target installs the Debian packages it needs (tools/install-deps.sh), and no more.
 BUILD_DIR    ?= build
 SANITIZE_DIR ?= build-sanitize
 BUILD_TYPE   ?= RelWithDebInfo
@@ -9,34 +10,35 @@ RUN_SECONDS  ?= 4
 CMAKE_FLAGS  ?=
 FUZZ_DIR     ?= build-fuzz
 FUZZ_SECONDS ?= 60
-# Fuzzing time of each target in `make test`.
-TEST_FUZZ_SECONDS ?= 30
+# Fuzzing time of each target in `make check`.
+CHECK_FUZZ_SECONDS ?= 30
 BENCH_OUT    ?= $(BUILD_DIR)/bench-results
 BENCH_ARGS   ?=
 
 CONFIGURE = cmake -S . -G $(GENERATOR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
 CTEST     = ctest --output-on-failure -j $(JOBS) --test-dir
+DEPS      = tools/install-deps.sh
 
-.PHONY: all deps build build-sanitize build-fuzz run test lint fuzz bench format clean
+.PHONY: all build build-sanitize build-fuzz run test check lint fuzz bench format clean
 
 all: build
 
-# Installs the Debian packages that are missing.
-deps:
-	@tools/install-deps.sh
-
-build: deps
+# The viewer (and whatever optional parts find their packages installed).
+build:
+	@$(DEPS) build
 	$(CONFIGURE) -B $(BUILD_DIR)
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 # The same build with AddressSanitizer and UndefinedBehaviorSanitizer.
-build-sanitize: deps
+build-sanitize:
+	@$(DEPS) build import test
 	$(CONFIGURE) -B $(SANITIZE_DIR) -DROBOT_SANITIZE=ON
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 
 # The fuzz targets of the two file readers: clang, libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer.
-build-fuzz: deps
+build-fuzz:
+	@$(DEPS) build fuzz
 	$(CONFIGURE) -B $(FUZZ_DIR) -DCMAKE_CXX_COMPILER=clang++ -DROBOT_FUZZ=ON -DROBOT_BUILD_TESTS=OFF
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_model fuzz_bmp
 
@@ -46,7 +48,8 @@ fuzz: build-fuzz
 
 # clang-tidy and cppcheck on every file that the two builds compile; fails on any finding.
 # Needs the builds configured only, not built.
-lint: deps
+lint:
+	@$(DEPS) build import test bench lint
 	$(CONFIGURE) -B $(BUILD_DIR)
 	$(CONFIGURE) -B $(SANITIZE_DIR) -DROBOT_SANITIZE=ON
 	tools/lint.py -j $(JOBS) $(BUILD_DIR) $(SANITIZE_DIR)
@@ -55,19 +58,33 @@ lint: deps
 run: build
 	@tools/run.sh $(BUILD_DIR) $(RUN_SECONDS)
 
-# The whole suite, in the normal build and under the sanitizers, then the static analysis and
-# each fuzz target for TEST_FUZZ_SECONDS. Every test that needs an X server starts a virtual
+# What to run after every change: the normal build and the desktop program's whole test suite
+# (unit, GL, import and end-to-end tests). Every test that needs an X server starts a virtual
 # one (Xvfb) of its own.
-test: build build-sanitize
-	$(CTEST) $(BUILD_DIR)
+test:
+	@$(DEPS) build import test
+	$(CONFIGURE) -B $(BUILD_DIR)
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+	$(CTEST) $(BUILD_DIR) -LE bench
+
+# Everything CI holds: `make test`, the benchmarks' own checks, the whole suite again under the
+# sanitizers, the static analysis, and each fuzz target for CHECK_FUZZ_SECONDS.
+check:
+	@$(DEPS) build import test bench lint fuzz
+	$(MAKE) --no-print-directory test
+	$(CTEST) $(BUILD_DIR) -L bench
+	$(MAKE) --no-print-directory build-sanitize
 	$(CTEST) $(SANITIZE_DIR)
 	$(MAKE) --no-print-directory lint
-	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(TEST_FUZZ_SECONDS)
+	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(CHECK_FUZZ_SECONDS)
 
 # Benchmarks: start-up, frame cost, cadence, memory and loading, each beside a bare GLUT program
 # and a program that makes exactly robot's OpenGL calls. Writes $(BENCH_OUT)/results.md. Parts
 # and rounds can be chosen, e.g. `make bench BENCH_ARGS="--only startup --rounds 30"`.
-bench: build
+bench:
+	@$(DEPS) build import test bench
+	$(CONFIGURE) -B $(BUILD_DIR)
+	cmake --build $(BUILD_DIR) -j $(JOBS)
 	$(BUILD_DIR)/bench/robot_bench_run --out $(BENCH_OUT) $(BENCH_ARGS)
 
 format:

@@ -1,15 +1,40 @@
 #!/bin/sh
-# Installs the Debian packages that building, running and testing robot need, when any is
-# missing: with apt-get as root, through sudo otherwise. Prints the packages it would need when
-# it can do neither.
+# Installs the Debian packages that a make target needs, when any is missing: with apt-get as
+# root, through sudo otherwise. Prints the packages it would need when it can do neither.
+# Usage: tools/install-deps.sh GROUP...
+#
+# Each target names the groups it uses, so that `make run` installs only what building and
+# running the viewer takes, and the tools of tests, lint, fuzzing, benchmarks, the importer,
+# the web page and the package come with the targets that use them.
 set -eu
 
-packages="cmake ninja-build make g++ pkgconf
-  libgl-dev libglu1-mesa-dev freeglut3-dev libgl1-mesa-dri
-  libgtest-dev libbenchmark-dev libx11-dev libxtst-dev
-  xvfb x11-utils imagemagick valgrind
-  libassimp-dev libmeshoptimizer-dev libstb-dev
-  clang libclang-rt-14-dev clang-tidy cppcheck python3"
+# The packages of one group.
+group_packages() {
+    case "$1" in
+    # Building and running the viewer: compiler, CMake, Ninja, freeglut, GLU, Mesa.
+    build) echo "cmake ninja-build make g++ pkgconf libgl-dev libglu1-mesa-dev freeglut3-dev
+                 libgl1-mesa-dri" ;;
+    # Running the viewer where no X display can be reached: a virtual one, and a screenshot.
+    headless) echo "xvfb x11-utils imagemagick" ;;
+    # robot-import: the Open Asset Import Library, meshoptimizer, stb.
+    import) echo "libassimp-dev libmeshoptimizer-dev libstb-dev" ;;
+    # The test suite: GoogleTest, the X11 and XTest headers, a virtual X server.
+    test) echo "libgtest-dev libx11-dev libxtst-dev xvfb" ;;
+    # Static analysis.
+    lint) echo "clang-tidy cppcheck python3" ;;
+    # Fuzzing: clang with libFuzzer and the sanitizers' runtimes.
+    fuzz) echo "clang libclang-rt-14-dev" ;;
+    # Benchmarks: Google Benchmark, hyperfine, callgrind.
+    bench) echo "libbenchmark-dev hyperfine valgrind" ;;
+    *) echo "install-deps: unknown group '$1'" >&2; return 1 ;;
+    esac
+}
+
+packages=""
+for group in "$@"; do
+    packages="$packages $(group_packages "$group")"
+done
+[ -n "$packages" ] || exit 0
 
 if ! command -v dpkg-query >/dev/null 2>&1; then
     echo "install-deps: not a Debian system; make sure these (or your system's equivalents) are installed:"
@@ -20,6 +45,7 @@ fi
 missing=""
 for package in $packages; do
     status=$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null || true)
+    case " $missing " in *" $package "*) continue ;; esac
     [ "$status" = installed ] || missing="$missing $package"
 done
 [ -n "$missing" ] || exit 0

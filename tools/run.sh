@@ -12,11 +12,14 @@ robot="$build/robot"
 shot="$build/screenshot.png"
 
 if [ "${ROBOT_HEADLESS:-}" != 1 ]; then
-    if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+    # A display is taken as reachable when xdpyinfo says so, or when DISPLAY is set and there is
+    # no xdpyinfo to ask.
+    if [ -n "${DISPLAY:-}" ] && { ! command -v xdpyinfo >/dev/null 2>&1 || xdpyinfo >/dev/null 2>&1; }; then
         cd "$top/data"
         exec "$robot"
     fi
     echo "No X display could be reached: running robot on a virtual X server for $seconds s."
+    "$top/tools/install-deps.sh" headless
     ROBOT_HEADLESS=1 exec "$top/tools/with-xvfb.sh" "$0" "$build" "$seconds"
 fi
 
