@@ -1,7 +1,8 @@
 # Configures and builds the project in a fresh folder as on a machine that has only the viewer's
 # packages: GoogleTest, X11, Google Benchmark, assimp, meshoptimizer and stb are all hidden from
 # CMake. The viewer must build, and each optional part it skips must be named once, with the
-# Debian packages that would bring it.
+# Debian packages that would bring it. Then configures it as a part of another project, with
+# everything installed: its tests and benchmarks are then left out.
 # Usage: cmake -DSOURCE=DIR -DWORK=DIR -DGENERATOR=NAME -P viewer_alone.cmake
 file(REMOVE_RECURSE ${WORK})
 execute_process(
@@ -37,5 +38,23 @@ execute_process(COMMAND ${CMAKE_COMMAND} --build ${WORK} --target robot
   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
 if(NOT status EQUAL 0 OR NOT EXISTS ${WORK}/robot)
   message(FATAL_ERROR "robot did not build (${status}):\n${out}\n${err}")
+endif()
+
+# Inside another project the tests and benchmarks are off unless asked for.
+file(REMOVE_RECURSE ${WORK})
+file(WRITE ${WORK}/parent/CMakeLists.txt "cmake_minimum_required(VERSION 3.25)
+project(parent LANGUAGES CXX)
+add_subdirectory(${SOURCE} robot)
+")
+execute_process(COMMAND ${CMAKE_COMMAND} -S ${WORK}/parent -B ${WORK}/build -G ${GENERATOR}
+  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "configure as a subproject failed (${status}):\n${out}\n${err}")
+endif()
+if(EXISTS ${WORK}/build/robot/tests OR EXISTS ${WORK}/build/robot/bench)
+  message(FATAL_ERROR "a subproject built the tests or benchmarks:\n${out}")
+endif()
+if(NOT EXISTS ${WORK}/build/robot/fuzz)
+  message(FATAL_ERROR "the subproject was not configured:\n${out}")
 endif()
 file(REMOVE_RECURSE ${WORK})
