@@ -23,6 +23,10 @@ ChildProcess::ChildProcess(const std::string &program, const std::vector<std::st
     const std::string outPath = outDir_ + "/stdout";
     const std::string errPath = outDir_ + "/stderr";
 
+    // Made here, so that they can be read at once, also while the child has not opened them.
+    writeFile(outPath, "");
+    writeFile(errPath, "");
+
     std::vector<std::string> argv = {program};
     argv.insert(argv.end(), args.begin(), args.end());
 
@@ -31,20 +35,22 @@ ChildProcess::ChildProcess(const std::string &program, const std::vector<std::st
         throw std::runtime_error("fork failed");
     }
     if (pid_ == 0) {
-        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int out = open(outPath.c_str(), O_WRONLY | O_TRUNC);
+        const int err = open(errPath.c_str(), O_WRONLY | O_TRUNC);
         if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
             chdir(workDir.c_str()) != 0) {
             _exit(126);
         }
-        setenv("DISPLAY", display.c_str(), 1);
+        if (!display.empty()) {
+            setenv("DISPLAY", display.c_str(), 1);
+        }
         std::vector<char *> cargv;
         cargv.reserve(argv.size() + 1);
         for (std::string &a : argv) {
             cargv.push_back(a.data());
         }
         cargv.push_back(nullptr);
-        execv(program.c_str(), cargv.data());
+        execvp(program.c_str(), cargv.data());
         _exit(127);
     }
 }
@@ -90,14 +96,18 @@ bool ChildProcess::waitForExit(int timeoutMs) {
     return true;
 }
 
-void ChildProcess::kill() {
-    if (ended_) {
+void ChildProcess::end(int signal) {
+    if (!running()) {
         return;
     }
-    ::kill(pid_, SIGKILL);
+    ::kill(pid_, signal);
     int waitStatus = 0;
     waitpid(pid_, &waitStatus, 0);
     reap(waitStatus);
+}
+
+void ChildProcess::kill() {
+    end(SIGKILL);
 }
 
 std::string ChildProcess::standardOutput() const {

@@ -1,5 +1,5 @@
-// A child process for end-to-end tests: started in a chosen working directory with a chosen
-// display, its output kept in files that the test reads once it has ended.
+// A child process for the tests (the program, robot-import, the X server): started in a chosen
+// working directory with a chosen display, its output kept in files that the test reads.
 #pragma once
 
 #include <string>
@@ -8,9 +8,9 @@
 
 class ChildProcess {
   public:
-    // Starts `program` with `args` (not counting argv[0]) in `workDir`, with DISPLAY set to
-    // `display`. Standard output and error go to files beside each other in a fresh temporary
-    // directory.
+    // Starts `program` (a path, or a name looked up in PATH) with `args` (not counting argv[0])
+    // in `workDir`, with DISPLAY set to `display` unless that is empty. Standard output and
+    // error go to files beside each other in a fresh temporary directory.
     ChildProcess(const std::string &program, const std::vector<std::string> &args,
                  const std::string &workDir, const std::string &display);
     // Kills the process if it is still running.
@@ -34,6 +34,8 @@ class ChildProcess {
     std::string standardOutput() const;
     std::string standardError() const;
 
+    // Sends `signal` to the process unless it has ended, and waits for it to end.
+    void end(int signal);
     // Sends SIGKILL and reaps the process.
     void kill();
 
