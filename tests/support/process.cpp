@@ -14,7 +14,8 @@
 #include <unistd.h>
 
 ChildProcess::ChildProcess(const std::string &program, const std::vector<std::string> &args,
-                           const std::string &workDir, const std::string &display) {
+                           const std::string &workDir, const std::string &display,
+                           const Environment &environment) {
     char dirTemplate[] = "/tmp/robot-child-XXXXXX";
     if (mkdtemp(dirTemplate) == nullptr) {
         throw std::runtime_error("mkdtemp failed");
@@ -43,6 +44,9 @@ ChildProcess::ChildProcess(const std::string &program, const std::vector<std::st
         }
         if (!display.empty()) {
             setenv("DISPLAY", display.c_str(), 1);
+        }
+        for (const auto &[name, value] : environment) {
+            setenv(name.c_str(), value.c_str(), 1);
         }
         std::vector<char *> cargv;
         cargv.reserve(argv.size() + 1);
@@ -78,7 +82,7 @@ bool ChildProcess::running() {
         return false;
     }
     int waitStatus = 0;
-    if (waitpid(pid_, &waitStatus, WNOHANG) == pid_) {
+    if (wait4(pid_, &waitStatus, WNOHANG, &usage_) == pid_) {
         reap(waitStatus);
         return false;
     }
@@ -102,12 +106,18 @@ void ChildProcess::end(int signal) {
     }
     ::kill(pid_, signal);
     int waitStatus = 0;
-    waitpid(pid_, &waitStatus, 0);
+    wait4(pid_, &waitStatus, 0, &usage_);
     reap(waitStatus);
 }
 
 void ChildProcess::kill() {
     end(SIGKILL);
+}
+
+double ChildProcess::cpuMs() const {
+    const timeval &user = usage_.ru_utime, &system = usage_.ru_stime;
+    return static_cast<double>(user.tv_sec + system.tv_sec) * 1e3 +
+           static_cast<double>(user.tv_usec + system.tv_usec) / 1e3;
 }
 
 std::string ChildProcess::standardOutput() const {
