@@ -16,6 +16,7 @@
 
 #include "assets/model.h"
 #include "assets/texture.h"
+#include "little_endian.h"
 #include "working_directory.h"
 
 // The exact size of a heap block, known under AddressSanitizer: clang's builds (the fuzz build)
@@ -275,9 +276,7 @@ struct ImageHeader {
 };
 
 std::int64_t signed32At(const std::uint8_t *data, std::size_t at) {
-    const std::uint32_t u = data[at] | data[at + 1] << 8U | data[at + 2] << 16U |
-                            static_cast<std::uint32_t>(data[at + 3]) << 24U;
-    return static_cast<std::int32_t>(u);
+    return static_cast<std::int32_t>(getLittleEndian(data, at, 4));
 }
 
 ImageHeader readHeader(const std::uint8_t *data, std::size_t size) {
@@ -287,7 +286,7 @@ ImageHeader readHeader(const std::uint8_t *data, std::size_t size) {
     }
     header.width = signed32At(data, widthAt);
     header.height = signed32At(data, heightAt);
-    const unsigned bits = data[bitsPerPixelAt] | data[bitsPerPixelAt + 1] << 8U;
+    const unsigned bits = getLittleEndian(data, bitsPerPixelAt, 2);
     if (bits != 24 || header.width <= 0 || header.height <= 0) {
         return header;
     }
