@@ -18,7 +18,7 @@ int main(int argc, char **argv) {
     const XServer server;
     setenv("DISPLAY", server.display().c_str(), 1);
     // The tests draw into it from the start.
-    openGlutWindow(&argc, argv, {"robot GL tests", 0, 0, 500, 500, true});
+    openGlutWindow(&argc, argv, {"robot GL tests", 0, 0, 500, 500, true, nullptr});
     const int result = RUN_ALL_TESTS();
     // Close the connection before the server goes away.
     glutExit();

@@ -20,6 +20,9 @@ void openGlutWindow(int *argc, char **argv, const GlutWindow &window) {
     glutInitWindowPosition(window.x, window.y);
     glutInitWindowSize(window.width, window.height);
     glutCreateWindow(window.title);
+    if (window.reshape != nullptr) {
+        glutReshapeFunc(window.reshape);
+    }
     if (!window.waitUntilShown) {
         return;
     }

@@ -7,6 +7,9 @@ struct GlutWindow {
     int x = 0, y = 0;           // position, pixels
     int width = 0, height = 0;  // size, pixels
     bool waitUntilShown = true; // return only once the window is on the screen and drawn
+    // Reshape handler registered as soon as the window exists, so that it sees the first
+    // reshape too; none when null.
+    void (*reshape)(int width, int height) = nullptr;
 };
 
 // Initialises GLUT with the command line (`argc`, `argv`, from which it takes its own options)
