@@ -47,7 +47,7 @@ inline Rgba litColour(const double p[3], const double n[3], const LightingNumber
     diffuse = std::max(diffuse, 0.0);
     // Half-way between the light and the viewer at infinity on +z; no highlight on a face
     // turned away from the light.
-    double h[3] = {l[0], l[1], l[2] + 1};
+    const double h[3] = {l[0], l[1], l[2] + 1};
     const double hLength = std::sqrt(h[0] * h[0] + h[1] * h[1] + h[2] * h[2]);
     double facing = 0;
     for (int i = 0; i < 3; i++) {
