@@ -1,13 +1,11 @@
 // Support for the tests of robot-import: the real tool as a child process, PNG and JPEG files
-// written with stb_image_write, and the working directory.
+// written with stb_image_write.
 #include "import_support.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <stb_image_write.h> // stbi_write_png, _jpg, _tga, _bmp
 #include <stdexcept>
-#include <unistd.h>
 
 #include "process.h"
 
@@ -81,19 +79,5 @@ void writeBmp(const std::string &path, const Picture &picture) {
     const std::vector<unsigned char> pixels = pixelsOf(picture);
     if (stbi_write_bmp(path.c_str(), picture.width, picture.height, 3, pixels.data()) == 0) {
         throw std::runtime_error("cannot write " + path);
-    }
-}
-
-WorkingDirectory::WorkingDirectory(const std::string &dir) {
-    char here[4096];
-    if (getcwd(here, sizeof here) == nullptr || chdir(dir.c_str()) != 0) {
-        throw std::runtime_error("cannot change to " + dir);
-    }
-    previous_ = here;
-}
-
-WorkingDirectory::~WorkingDirectory() {
-    if (chdir(previous_.c_str()) != 0) {
-        std::abort();
     }
 }

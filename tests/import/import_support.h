@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "working_directory.h" // WorkingDirectory, for the tests that run the readers
+
 // What a run of robot-import gave.
 struct ToolRun {
     bool exited = false; // it ended normally, in time
@@ -35,15 +37,3 @@ void writePng(const std::string &path, const Picture &picture);
 void writeJpeg(const std::string &path, const Picture &picture, int quality);
 void writeTga(const std::string &path, const Picture &picture);
 void writeBmp(const std::string &path, const Picture &picture);
-
-// Runs in `dir` as the working directory while it lives.
-class WorkingDirectory {
-  public:
-    explicit WorkingDirectory(const std::string &dir);
-    ~WorkingDirectory();
-    WorkingDirectory(const WorkingDirectory &) = delete;
-    WorkingDirectory &operator=(const WorkingDirectory &) = delete;
-
-  private:
-    std::string previous_;
-};

@@ -18,6 +18,7 @@
 
 #include "assets/model.h"
 #include "import_support.h"
+#include "little_endian.h"
 #include "process.h"
 
 namespace {
@@ -154,9 +155,9 @@ std::string asciiPly(const Solid &s) {
 
 void putFloat(std::string &bytes, double value) {
     const float f = static_cast<float>(value);
-    char raw[4];
-    std::memcpy(raw, &f, 4);
-    bytes.append(raw, 4);
+    uint32_t bits = 0;
+    std::memcpy(&bits, &f, 4);
+    appendLittleEndian(bytes, bits, 4);
 }
 
 // Binary STL of a solid of triangles: an 80-byte header, the count, and each triangle with its
@@ -164,9 +165,7 @@ void putFloat(std::string &bytes, double value) {
 std::string binaryStl(const Solid &s) {
     std::string bytes(80, ' ');
     const uint32_t count = static_cast<uint32_t>(s.polygons.size());
-    for (int i = 0; i < 4; i++) {
-        bytes += static_cast<char>((count >> (8 * i)) & 0xff);
-    }
+    appendLittleEndian(bytes, count, 4);
     for (const std::vector<int> &p : s.polygons) {
         const Vec n = areaNormal(s, p);
         for (const double c : scaled(n, 1 / norm(n))) {

@@ -11,37 +11,15 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 #include "assets/model.h"
 #include "process.h"
+#include "working_directory.h"
 
 using namespace std::string_literals;
 
 namespace {
-
-// Runs in `dir` as the working directory while it lives.
-class WorkingDirectory {
-  public:
-    explicit WorkingDirectory(const std::string &dir) {
-        char here[4096];
-        if (getcwd(here, sizeof here) == nullptr || chdir(dir.c_str()) != 0) {
-            throw std::runtime_error("cannot change to " + dir);
-        }
-        previous_ = here;
-    }
-    ~WorkingDirectory() {
-        if (chdir(previous_.c_str()) != 0) {
-            std::abort();
-        }
-    }
-    WorkingDirectory(const WorkingDirectory &) = delete;
-    WorkingDirectory &operator=(const WorkingDirectory &) = delete;
-
-  private:
-    std::string previous_;
-};
 
 // Writes `text` as head.obj into a fresh directory and runs loadModel there.
 void loadFromFile(const std::string &text) {
