@@ -218,28 +218,20 @@ std::string quoted(const std::string &line) {
     return "\"" + text + "\"";
 }
 
-// True when `text` begins as a record of the dialect does: a record letter (or "@") followed
-// by a blank, a number or the end of the line.
+// True when `text` begins as a record of the dialect does: a piece that the reader takes for a
+// record (`upperCase`: once its letters are made lower case), its letters followed by a blank,
+// a number or the end of the line.
 bool looksLikeRecord(const std::string &text, bool upperCase) {
     std::string t = text.substr(0, 3);
     if (upperCase) {
         std::transform(t.begin(), t.end(), t.begin(),
                        [](char c) { return static_cast<char>(std::tolower(c)); });
     }
-    if (t.empty()) {
-        return false;
+    const ModelPieceKind kind = modelPieceKind(t.c_str());
+    if (kind == pieceIgnored || kind == pieceEndMarker) {
+        return kind == pieceEndMarker;
     }
-    if (t[0] == '@') {
-        return !upperCase;
-    }
-    size_t letters = 0;
-    if (t.rfind("vt", 0) == 0 || t.rfind("vn", 0) == 0) {
-        letters = 2;
-    } else if (t[0] == 'v' || t[0] == 'f') {
-        letters = 1;
-    } else {
-        return false;
-    }
+    const size_t letters = kind == pieceTextureVertex || kind == pieceNormal ? 2 : 1;
     const char next = letters < t.size() ? t[letters] : '\0';
     return next == '\0' || isBlank(next) || std::isdigit(static_cast<unsigned char>(next)) != 0 ||
            next == '-';
@@ -291,15 +283,11 @@ std::vector<std::string> words(const std::string &text) {
     return result;
 }
 
-// A piece of a line as the reader reported it: its text as the reader sees it (up to its first
-// NUL byte), whether it held a NUL byte, and what the reader took it for.
+// A piece of a line as the reader reported it, with a copy of its text as the reader sees it
+// (up to its first NUL byte).
 struct Piece {
+    ModelPiece reported;
     std::string text;
-    bool nul = false;
-    ModelPieceKind kind = pieceIgnored;
-    int number = 0;
-    bool stored = false;
-    int fields = 0;
 };
 
 // What check gathers from the reader's reports of one model file.
@@ -365,7 +353,7 @@ bool checkFaceLine(Report &report, const std::string &file, long line, const std
 void checkRecordLine(ModelPass &pass, const Piece &piece) {
     Report &report = *pass.report;
     const std::string &text = piece.text;
-    switch (piece.kind) {
+    switch (piece.reported.kind) {
     case pieceVertex: {
         const char second = text.size() > 1 ? text[1] : '\0';
         if (!(isBlank(second) || second == '\0' || second == '-' || second == '+' ||
@@ -374,7 +362,7 @@ void checkRecordLine(ModelPass &pass, const Piece &piece) {
                            quoted(text) + " is not a vertex, but the viewer takes every line "
                                           "that begins with \"v\" (other than \"vt\" and \"vn\") "
                                           "for one: the vertices after it get the wrong numbers");
-        } else if (piece.stored && piece.fields < 3) {
+        } else if (piece.reported.stored && piece.reported.fields < 3) {
             report.problem("vertex-numbers", pass.file, pass.line,
                            "a vertex with fewer than three numbers: the viewer takes the missing "
                            "ones as 0");
@@ -382,19 +370,21 @@ void checkRecordLine(ModelPass &pass, const Piece &piece) {
         break;
     }
     case pieceTextureVertex:
-        if (piece.stored && piece.fields < 2) {
+        if (piece.reported.stored && piece.reported.fields < 2) {
             report.note("texture-numbers", pass.file, pass.line,
                         "a texture vertex with fewer than two numbers: the viewer takes the "
                         "missing ones as 0 (it does not texture the head, so this does not show)");
         }
         break;
     case pieceNormal: {
-        const float *n = Nvector[loadedSlot][piece.number];
-        if (piece.stored && piece.fields < 3) {
+        // The normal as stored.
+        const float *n = piece.reported.stored ? Nvector[loadedSlot][piece.reported.number]
+                                               : Nvector[loadedSlot][0];
+        if (piece.reported.stored && piece.reported.fields < 3) {
             report.problem("normal-numbers", pass.file, pass.line,
                            "a normal with fewer than three numbers: the viewer takes the missing "
                            "ones as 0, and lights the corners that use it wrongly");
-        } else if (piece.stored && n[1] == 0 && n[2] == 0 && n[3] == 0) {
+        } else if (piece.reported.stored && n[1] == 0 && n[2] == 0 && n[3] == 0) {
             report.problem("normal-zero", pass.file, pass.line,
                            "the normal (0, 0, 0) has no direction: the corners that use it are "
                            "lit wrongly");
@@ -402,8 +392,8 @@ void checkRecordLine(ModelPass &pass, const Piece &piece) {
         break;
     }
     case pieceFace:
-        if (checkFaceLine(report, pass.file, pass.line, text) && piece.stored) {
-            pass.faceReported[static_cast<size_t>(piece.number)] = true;
+        if (checkFaceLine(report, pass.file, pass.line, text) && piece.reported.stored) {
+            pass.faceReported[static_cast<size_t>(piece.reported.number)] = true;
         }
         break;
     case pieceEndMarker:
@@ -437,17 +427,17 @@ bool checkLongLine(ModelPass &pass) {
     for (size_t p = 1; p < pass.pieces.size(); p++) {
         rest += pass.pieces[p].text;
         if (restKind == pieceIgnored) {
-            restKind = pass.pieces[p].kind;
+            restKind = pass.pieces[p].reported.kind;
         }
     }
-    const ModelPieceKind kind = pass.pieces[0].kind;
+    const ModelPieceKind kind = pass.pieces[0].reported.kind;
     if (allBlank(rest) || (kind == pieceIgnored && restKind == pieceIgnored)) {
         return false;
     }
     pass.report->problem("long-line", pass.file, pass.line, longLineText(kind, restKind));
     for (const Piece &piece : pass.pieces) {
-        if (piece.kind == pieceFace && piece.stored) {
-            pass.faceReported[static_cast<size_t>(piece.number)] = true;
+        if (piece.reported.kind == pieceFace && piece.reported.stored) {
+            pass.faceReported[static_cast<size_t>(piece.reported.number)] = true;
         }
     }
     return true;
@@ -483,15 +473,16 @@ void checkIgnoredLine(Report &report, const std::string &file, long line,
 // Checks the line whose pieces the reader has reported, and forgets them.
 void checkLine(ModelPass &pass) {
     const Piece &first = pass.pieces[0];
-    const bool nul = std::any_of(pass.pieces.begin(), pass.pieces.end(),
-                                 [](const Piece &piece) { return piece.nul; });
-    if (nul && first.kind != pieceIgnored) {
+    const bool nul = std::any_of(pass.pieces.begin(), pass.pieces.end(), [](const Piece &piece) {
+        return static_cast<int>(piece.text.size()) < piece.reported.bytes;
+    });
+    if (nul && first.reported.kind != pieceIgnored) {
         pass.report->problem(
             "nul", pass.file, pass.line,
             "the line holds a NUL byte: the viewer reads nothing of the line after it");
     }
     if (!checkLongLine(pass)) {
-        if (first.kind == pieceIgnored) {
+        if (first.reported.kind == pieceIgnored) {
             checkIgnoredLine(*pass.report, pass.file, pass.line, first.text);
         } else {
             checkRecordLine(pass, first);
@@ -504,26 +495,23 @@ void checkLine(ModelPass &pass) {
 // the line's findings.
 void takePiece(const ModelPiece *reported, void *context) {
     ModelPass &pass = *static_cast<ModelPass *>(context);
-    Piece piece;
-    piece.text = reported->text;
-    piece.nul = static_cast<int>(piece.text.size()) < reported->bytes;
-    piece.kind = reported->kind;
-    piece.number = reported->number;
-    piece.stored = reported->stored;
-    piece.fields = reported->fields;
+    Piece piece = {*reported, reported->text};
+    // The reader's text lives only as long as the call.
+    piece.reported.text = nullptr;
+    const ModelPieceKind kind = reported->kind;
     pass.line = reported->line;
-    if (piece.kind != pieceIgnored && piece.kind != pieceEndMarker) {
-        pass.counts[piece.kind] = piece.number;
-        if (piece.stored) {
-            pass.lastStored[piece.kind] = piece.number;
+    if (kind != pieceIgnored && kind != pieceEndMarker) {
+        pass.counts[kind] = reported->number;
+        if (reported->stored) {
+            pass.lastStored[kind] = reported->number;
         } else {
-            pass.dropped[piece.kind] = true;
+            pass.dropped[kind] = true;
         }
     }
-    if (piece.kind == pieceFace && piece.stored) {
-        pass.faceLine[static_cast<size_t>(piece.number)] = pass.line;
+    if (kind == pieceFace && reported->stored) {
+        pass.faceLine[static_cast<size_t>(reported->number)] = pass.line;
     }
-    if (piece.kind == pieceEndMarker) {
+    if (kind == pieceEndMarker) {
         pass.endLine = pass.line;
     }
     pass.pieces.push_back(piece);
