@@ -96,9 +96,11 @@ TEST(ImageReasonsOfPaths, NoFileOrNoLength) {
     // Held open for reading and writing, the pipe has a writer that never writes: a read of
     // it would wait for ever.
     const int silentWriter = open(fifo.c_str(), O_RDWR | O_CLOEXEC);
-    ASSERT_GE(silentWriter, 0);
-    EXPECT_EQ(bitmapReadReason(fifo.c_str(), &width, &height, &pixels), bitmapLengthUnknown);
-    EXPECT_EQ(bitmapRead(fifo.c_str(), &width, &height, &pixels), -1);
-    close(silentWriter);
+    EXPECT_GE(silentWriter, 0);
+    if (silentWriter >= 0) {
+        EXPECT_EQ(bitmapReadReason(fifo.c_str(), &width, &height, &pixels), bitmapLengthUnknown);
+        EXPECT_EQ(bitmapRead(fifo.c_str(), &width, &height, &pixels), -1);
+        close(silentWriter);
+    }
     EXPECT_EQ(pixels, nullptr);
 }

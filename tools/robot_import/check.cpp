@@ -728,17 +728,17 @@ void checkModel(Report &report, const std::string &path, const std::string &file
         report.problem("no-faces", file, 0, std::string("the file has no faces: ") + noRobotText);
     }
     const struct {
-        ModelPieceKind kind;
         const char *plural;
-        bool problem;
         const char *effect;
+        ModelPieceKind kind;
+        bool problem;
     } capacities[] = {
-        {pieceVertex, "vertices", true,
-         "corners that use the others are drawn at the model's origin"},
-        {pieceTextureVertex, "texture vertices", false,
-         "the viewer does not texture the head, so this does not show"},
-        {pieceNormal, "normals", true, "corners that use the others are lit wrongly"},
-        {pieceFace, "faces", true, "the head has holes"},
+        {"vertices", "corners that use the others are drawn at the model's origin", pieceVertex,
+         true},
+        {"texture vertices", "the viewer does not texture the head, so this does not show",
+         pieceTextureVertex, false},
+        {"normals", "corners that use the others are lit wrongly", pieceNormal, true},
+        {"faces", "the head has holes", pieceFace, true},
     };
     for (const auto &c : capacities) {
         if (pass.dropped[c.kind]) {
@@ -847,8 +847,8 @@ void checkImage(Report &report, const std::string &path, const std::string &file
     const long long length = status.size;
     if (reason != bitmapAccepted) {
         std::printf("%s: the viewer cannot load it.\n", file.c_str());
-        const auto [tag, words] = refusal(reason, header, length);
-        report.problem(tag, file, 0, words + ": " + quitsText);
+        const auto [tag, why] = refusal(reason, header, length);
+        report.problem(tag, file, 0, why + ": " + quitsText);
         return;
     }
     std::free(pixels);
