@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <map>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -374,52 +375,33 @@ TEST_P(Reader, StoresWhatTheLinesSay) {
 INSTANTIATE_TEST_SUITE_P(Files, Reader, testing::ValuesIn(readerCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
-// A head.obj that is missing, or cannot be read as a file, gives an empty model.
-TEST(ReaderFiles, MissingOrUnreadableFileGivesNoFaces) {
+// A head.obj that is missing, cannot be read as a file, or never ends gives an empty model,
+// and never holds up the start-up: a device that gives bytes without end (its length is 0),
+// and a pipe fed without end (its length cannot be known), are not read past their length.
+// CTest's timeout ends the test if it hangs.
+TEST(ReaderFiles, MissingUnreadableOrEndlessFileGivesNoFaces) {
     const Expected empty = {{0, 0, 0, 0}, 0, false, {}};
-    {
-        SCOPED_TRACE("missing");
+    // Reads a head.obj that `make` makes at the path that it is given, after a model.
+    const auto loadMade = [&empty](const char *what, const TempDir &dir, const auto &make) {
+        SCOPED_TRACE(what);
         loadFromFile(nineLines);
-        const TempDir dir;
+        make(dir.file("head.obj"));
         const WorkingDirectory inDir(dir.path());
         loadModel();
         expectStore(empty);
-    }
-    {
-        SCOPED_TRACE("a directory");
-        loadFromFile(nineLines);
-        const TempDir dir;
-        ASSERT_EQ(mkdir(dir.file("head.obj").c_str(), 0700), 0);
-        const WorkingDirectory inDir(dir.path());
-        loadModel();
-        expectStore(empty);
-    }
-}
-
-// A head.obj that never ends gives no model, as a missing one does, instead of holding up the
-// start-up for ever: a device that gives bytes without end (its length is 0), and a pipe fed
-// without end (its length cannot be known). CTest's timeout ends the test if it hangs.
-TEST(ReaderFiles, EndlessFileGivesNoFaces) {
-    const Expected empty = {{0, 0, 0, 0}, 0, false, {}};
-    {
-        SCOPED_TRACE("/dev/zero");
-        loadFromFile(nineLines);
-        const TempDir dir;
-        ASSERT_EQ(symlink("/dev/zero", dir.file("head.obj").c_str()), 0);
-        const WorkingDirectory inDir(dir.path());
-        loadModel();
-        expectStore(empty);
-    }
-    {
-        SCOPED_TRACE("a pipe");
-        loadFromFile(nineLines);
-        const TempDir dir;
-        const EndlessFifo fifo(dir.file("head.obj"), "v 1 2 3\nf 1/1/1 1/1/1 1/1/1\n");
-        const WorkingDirectory inDir(dir.path());
-        loadModel();
-        expectStore(empty);
-        EXPECT_TRUE(fifo.readerCame());
-    }
+    };
+    const TempDir missing, directory, device, pipe;
+    loadMade("missing", missing, [](const std::string &) {});
+    loadMade("a directory", directory,
+             [](const std::string &path) { ASSERT_EQ(mkdir(path.c_str(), 0700), 0); });
+    loadMade("/dev/zero", device,
+             [](const std::string &path) { ASSERT_EQ(symlink("/dev/zero", path.c_str()), 0); });
+    std::unique_ptr<EndlessFifo> fifo;
+    loadMade("a pipe", pipe, [&fifo](const std::string &path) {
+        fifo = std::make_unique<EndlessFifo>(path, "v 1 2 3\nf 1/1/1 1/1/1 1/1/1\n");
+    });
+    ASSERT_NE(fifo, nullptr);
+    EXPECT_TRUE(fifo->readerCame());
 }
 
 // The reporting reader says why it read nothing: of /dev/zero it reads no more than its
