@@ -209,7 +209,7 @@ static ModelReadEnd readPieces(int slot, FILE *file,
     }
     clearModel(slot);
     // A file whose length cannot be known may never end: it gives no model, like a file that
-    // does not open. Of any other, no more bytes are read than its length says.
+    // does not open. Any other is read no further than its length says.
     long long left = fileBytesLeft(file);
     if (left < 0) {
         return modelLengthUnknown;

@@ -109,10 +109,12 @@ enum ModelReadEnd {
 void loadModel();
 
 // Reads the records of an open model file into `slot` (0 or 1), after emptying the slot: line
-// by line until the end marker or the end of the file, whichever comes first, and never more
-// bytes than the file's length (as far as fseek and ftell tell it) says it holds. A file whose
-// length cannot be known (a pipe) is not read: the slot stays empty. Records beyond a slot's
-// capacity are counted but not stored. Does not close the file.
+// by line until the end marker or the end of the file, whichever comes first, and no further
+// than the file's length (as fseek and ftell tell it) says: each piece counts for its
+// characters before any NUL byte, and for at least one, so that an ordinary file is read to its
+// end and a device without end (/dev/zero, of length 0) not at all. A file whose length cannot
+// be known (a pipe) is not read: the slot stays empty. Records beyond a slot's capacity are
+// counted but not stored. Does not close the file.
 void readModel(int slot, FILE *file);
 
 // readModel, which also hands `report` each piece that it reads, with `context`, right after
