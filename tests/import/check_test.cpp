@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <gtest/gtest.h>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -151,14 +150,20 @@ const std::string fine = "Both files are fine: the viewer will show them as they
 // count the findings of a kind beyond those shown ("... and 3 more lines like the above") are
 // left out.
 std::vector<std::string> findingsIn(const std::string &report) {
-    static const std::regex finding(R"(^([^:\s]+(:[0-9]+)?): (problem|note): (.*) \[([a-z-]+)\]$)");
     std::vector<std::string> found;
     std::istringstream lines(report);
     std::string line;
-    std::smatch m;
     while (std::getline(lines, line)) {
-        if (std::regex_match(line, m, finding) && m[4].str().rfind("... and ", 0) != 0) {
-            found.push_back(m[1].str() + ": " + m[3].str() + " [" + m[5].str() + "]");
+        const size_t tag = line.rfind(" [");
+        if (tag == std::string::npos || line.back() != ']') {
+            continue;
+        }
+        for (const std::string label : {"problem", "note"}) {
+            const size_t at = line.find(": " + label + ": ");
+            if (at != std::string::npos && at < tag && line.find(' ') > at &&
+                line.compare(at + label.size() + 4, 8, "... and ") != 0) {
+                found.push_back(line.substr(0, at) + ": " + label + line.substr(tag));
+            }
         }
     }
     std::sort(found.begin(), found.end());
