@@ -111,6 +111,8 @@ struct CheckCase {
     bool noModel = false, noImage = false, imageIsDirectory = false;
     // What head.obj or wall7.bmp is a link to, instead of a file ("" for none).
     std::string modelLink, imageLink;
+    // head.obj is a FIFO that no one writes to: opening it as the viewer does would wait.
+    bool modelIsSilentFifo = false;
     int status = 0;
     // Every finding of the report, as "FILE[:LINE]: problem|note [tag]".
     std::vector<std::string> findings;
@@ -190,6 +192,11 @@ std::vector<CheckCase> checkCases() {
     device.noModel = true;
     device.modelLink = "/dev/zero";
     cases.push_back(device);
+    CheckCase silentFifo =
+        modelCase("ModelIsAPipeWithoutWriter", "", 1, {"head.obj: problem [not-regular]"});
+    silentFifo.noModel = true;
+    silentFifo.modelIsSilentFifo = true;
+    cases.push_back(silentFifo);
     cases.push_back(modelCase("EndMarkerFirst", withInserted(1, "@"), 1,
                               {"head.obj:2: problem [after-end]", "head.obj: problem [no-faces]"},
                               {"head.obj: 0 vertices"}));
@@ -372,6 +379,9 @@ TEST_P(CheckTable, ReportsWhatTheViewerWillShow) {
     }
     if (c.imageIsDirectory) {
         ASSERT_EQ(mkdir(dir.file("wall7.bmp").c_str(), 0700), 0);
+    }
+    if (c.modelIsSilentFifo) {
+        ASSERT_EQ(mkfifo(dir.file("head.obj").c_str(), 0600), 0);
     }
     if (!c.modelLink.empty()) {
         ASSERT_EQ(symlink(c.modelLink.c_str(), dir.file("head.obj").c_str()), 0);
