@@ -1,0 +1,17 @@
+// GLUT in a web page: the two places where emscripten's GLUT does not fit a page that the
+// viewer fills. Linked with --js-library; these definitions take the place of emscripten's own.
+mergeInto(LibraryManager.library, {
+  // The canvas fills the browser window already, and follows its size. Browsers allow real
+  // full screen only on a user gesture, which the page offers; emscripten's version would ask
+  // without one, be refused, and leave the canvas moved into an element of its own.
+  glutFullScreen: function() {},
+
+  // exit() ends the program for good, as it ends the process on the desktop: the runtime shuts
+  // down (GLUT takes its event listeners off the page), nothing more is drawn, and the page
+  // hears of it through Module.onExit. Without this, GLUT's pending timer would keep the
+  // runtime, and the drawing, going after exit().
+  exit__deps: ['emscripten_force_exit'],
+  exit: function(status) {
+    _emscripten_force_exit(status);
+  },
+});
