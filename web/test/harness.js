@@ -5,8 +5,6 @@
 
 const { spawn } = require('node:child_process');
 const fs = require('node:fs');
-const os = require('node:os');
-const path = require('node:path');
 const { chromium } = require('playwright-core');
 
 // The real browser binary (/usr/bin/chromium is a wrapper script).
@@ -38,9 +36,8 @@ function serve(dir) {
   });
 }
 
-// Headless Chromium, WebGL through ANGLE on SwiftShader, in a fresh profile.
+// Headless Chromium, WebGL through ANGLE on SwiftShader; playwright gives it a fresh profile.
 async function launch() {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'robot-chromium-'));
   const args = [
     '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
     '--disable-background-networking', '--disable-component-update', '--disable-sync',
@@ -50,19 +47,31 @@ async function launch() {
   if (process.getuid && process.getuid() === 0) {
     args.push('--no-sandbox');
   }
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: chromiumBinary,
-    headless: true,
-    args,
-    viewport: null,
-  });
+  const browser = await chromium.launch({ executablePath: chromiumBinary, headless: true, args });
+  const context = await browser.newContext({ viewport: null });
   return {
     context,
-    close: async () => {
-      await context.close();
-      fs.rmSync(profile, { recursive: true, force: true });
-    },
+    pid: browserPid(),
+    close: () => browser.close(),
   };
+}
+
+// The process id of the browser that playwright started: the newest child of this process
+// that runs the browser's binary.
+function browserPid() {
+  let newest = 0;
+  for (const entry of fs.readdirSync('/proc')) {
+    try {
+      const stat = fs.readFileSync(`/proc/${entry}/stat`, 'latin1');
+      const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+      if (parent === process.pid && fs.readlinkSync(`/proc/${entry}/exe`) === chromiumBinary) {
+        newest = Math.max(newest, Number(entry));
+      }
+    } catch (e) {
+      // Not a process, or one that ended meanwhile.
+    }
+  }
+  return newest;
 }
 
 // Opens the page at `url` in a `width` x `height` window and waits until the viewer has drawn
