@@ -101,13 +101,13 @@ web: build-web
 	@echo "Open the http:// address below in a browser; Ctrl-C stops the server."
 	@python3 -u -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_DIR)
 
-# What the browser tests and the page's benchmark need beside the page: the desktop frames'
-# program, and playwright-core, installed exactly as web/test/package-lock.json pins it.
+# What the browser tests and the page's benchmark need beside the page: the desktop viewer, the
+# desktop frames' program and the swap counter, and playwright-core, installed exactly as web/test/package-lock.json pins it.
 web-test-setup: build-web
 	@$(DEPS) build test web
 	@command -v npm >/dev/null 2>&1 || $(DEPS) npm
 	$(CONFIGURE) -B $(BUILD_DIR)
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target web_reference_frame web_swap_counter
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target robot web_reference_frame web_swap_counter
 	mkdir -p $(WEB_TEST_DIR)
 	cp web/test/package.json web/test/package-lock.json $(WEB_TEST_DIR)/
 	cd $(WEB_TEST_DIR) && npm ci --no-audit --no-fund --loglevel=error
@@ -122,7 +122,7 @@ test-web: web-test-setup
 	  web/test/page.test.js
 
 # The page's figures beside the desktop viewer's: download, first frame, frame rate, CPU.
-bench-web: web-test-setup build
+bench-web: web-test-setup
 	ROBOT_BINARY=$(CURDIR)/$(BUILD_DIR)/robot \
 	  ROBOT_SWAP_COUNTER=$(CURDIR)/$(BUILD_DIR)/tests/libweb_swap_counter.so \
 	  $(WEB_NODE) bench/web.js --out $(BENCH_OUT)/web.md

@@ -85,17 +85,40 @@ async function framesMore(page, count) {
   await waitForFrames(page, now + count);
 }
 
-// Asserts that the page's frame matches the desktop's; writes both, for a look, when not.
+// The head's pixels in a desktop frame: lit green, clearly greener than red or blue (the room
+// is grey stone, the background dark blue).
+function headPixels(frame) {
+  const pixels = [];
+  for (let i = 0; i < frame.rgb.length; i += 3) {
+    const [r, g, b] = [frame.rgb[i], frame.rgb[i + 1], frame.rgb[i + 2]];
+    if (g > 10 && g > 2 * r && g > 2 * b) {
+      pixels.push(i);
+    }
+  }
+  return pixels;
+}
+
+// Asserts that the page's frame matches the desktop's, as a whole and on the head alone (where
+// the lighting shows); writes both frames, for a look, when not.
 function assertMatches(pageImage, desktopImage, name) {
   const { share, largest } = compare(pageImage, desktopImage, levels);
+  const head = headPixels(desktopImage);
+  const headOver = head.filter((i) => [0, 1, 2].some(
+    (c) => Math.abs(pageImage.rgb[i + c] - desktopImage.rgb[i + c]) > levels)).length;
+  const headShare = headOver / head.length;
   console.log(`${name}: ${(share * 100).toFixed(3)} % of pixels differ by more than ` +
-              `${levels} levels; largest difference ${largest}`);
-  if (share > largestShare) {
+              `${levels} levels, largest difference ${largest}; on the head ` +
+              `${(headShare * 100).toFixed(3)} % of ${head.length} pixels`);
+  if (share > largestShare || headShare > largestShare) {
     writePpm(path.join(outDir, `${name}-page.ppm`), pageImage);
     writePpm(path.join(outDir, `${name}-desktop.ppm`), desktopImage);
   }
+  assert.ok(head.length > 1000, `${name}: the head is seen`);
   assert.ok(share <= largestShare,
             `${name}: ${(share * 100).toFixed(3)} % of pixels differ by more than ${levels} levels`);
+  assert.ok(headShare <= largestShare,
+            `${name}: ${(headShare * 100).toFixed(3)} % of the head's pixels differ by more ` +
+            `than ${levels} levels`);
 }
 
 // Pixels where the two frames differ at all.
@@ -103,20 +126,11 @@ function differingPixels(a, b) {
   return compare(a, b, 0).share * a.width * a.height;
 }
 
-// The mean column of the head's pixels: those clearly greener than they are red or blue (the
-// room is grey stone, the head green).
+// The mean column of the head's pixels.
 function headColumn(frame) {
-  let sum = 0;
-  let count = 0;
-  for (let i = 0; i < frame.rgb.length; i += 3) {
-    const [r, g, b] = [frame.rgb[i], frame.rgb[i + 1], frame.rgb[i + 2]];
-    if (g > 40 && g > 2 * r && g > 2 * b) {
-      sum += (i / 3) % frame.width;
-      count++;
-    }
-  }
-  assert.ok(count > 100, 'the head is seen');
-  return sum / count;
+  const pixels = headPixels(frame);
+  assert.ok(pixels.length > 100, 'the head is seen');
+  return pixels.reduce((sum, i) => sum + (i / 3) % frame.width, 0) / pixels.length;
 }
 
 async function pageStatus(page) {

@@ -81,9 +81,9 @@ int main(int argc, char **argv) {
         std::cerr << "usage: " << argv[0] << " DATA_DIR WIDTH HEIGHT ACTION...\n";
         return 2;
     }
-    const int width = std::atoi(argv[2]);
-    const int height = std::atoi(argv[3]);
-    if (width <= 0 || height <= 0 || chdir(argv[1]) != 0) {
+    const int width = static_cast<int>(std::strtol(argv[2], nullptr, 10));
+    const int height = static_cast<int>(std::strtol(argv[3], nullptr, 10));
+    if (width <= 0 || height <= 0 || width > 8192 || height > 8192 || chdir(argv[1]) != 0) {
         std::cerr << "bad size or data folder\n";
         return 2;
     }

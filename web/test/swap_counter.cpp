@@ -39,10 +39,11 @@ void note() {
 
 } // namespace
 
-extern "C" void glXSwapBuffers(Display *display, GLXDrawable drawable) {
+// Parameter names as glx.h declares them.
+extern "C" void glXSwapBuffers(Display *dpy, GLXDrawable drawable) {
     using Swap = void (*)(Display *, GLXDrawable);
     static const auto real = reinterpret_cast<Swap>(dlsym(RTLD_NEXT, "glXSwapBuffers"));
-    real(display, drawable);
+    real(dpy, drawable);
     if (swapCount++ == 0) {
         firstSwapNs = realtimeNs();
     }
