@@ -187,6 +187,7 @@ async function main() {
   }
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'robot-bench-web-'));
   const site = await serve(siteDir);
+  const loadBefore = os.loadavg();
   const desktop = [];
   const web = [];
   try {
@@ -215,7 +216,9 @@ async function main() {
     `# The web page beside the desktop viewer`,
     '',
     `${rounds} rounds of each, ${seconds} s measured after ${warmUpSeconds} s of warm-up, ` +
-    `at ${width} x ${height}; medians. ${os.cpus().length} CPUs (${os.cpus()[0].model}).`,
+    `at ${width} x ${height}; medians. ${os.cpus().length} CPUs (${os.cpus()[0].model}); ` +
+    `load average ${loadBefore.map((n) => n.toFixed(2)).join(', ')} before, ` +
+    `${os.loadavg().map((n) => n.toFixed(2)).join(', ')} after (1, 5, 15 minutes).`,
     '',
     '| | desktop viewer (llvmpipe, Xvfb) | web page (headless Chromium, SwiftShader) |',
     '|---|---|---|',
