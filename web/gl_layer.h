@@ -6,7 +6,8 @@
 
 #include <GL/gl.h>
 
-// Display lists: the emulation has none.
+// Display lists: the emulation has none. A list records what the program's model list holds:
+// capabilities switched on or off, and primitives of normals, texture coordinates and vertices.
 void webNewList(GLuint list, GLenum mode);
 void webEndList();
 void webCallList(GLuint list);
