@@ -97,7 +97,7 @@
       // The program ends at start-up only when its wall image cannot be loaded.
       robotPage.state = 'failed';
       say('The viewer ended at start-up: the wall image (wall7.bmp) could not be loaded. ' +
-          'Drop a 24-bit wall7.bmp on the page, or press Enter to try again.');
+          'Drop a 24-bit wall7.bmp here, or press Enter to try again.');
     }
     if (waiting) {
       const files = waiting;

@@ -12,7 +12,7 @@ async function main() {
     const page = await openPage(browser, site.url, 1280, 1024);
     await page.keyboard.press('e');
     await page.keyboard.press('a');
-    await waitForFrames(page, (await page.evaluate(() => window.robotPage.frames)) + 5);
+    await waitForFrames(page, (await page.evaluate(() => window.robotPage.frames)) + 4);
     await page.keyboard.press('w');
     await page.keyboard.press('s');
     await page.mouse.move(640, 500);
