@@ -291,6 +291,37 @@ test('Right moves the head right, q turns it 5 degrees a frame, w stops it, and 
   }
 });
 
+test('the page draws one frame for each call of the program\'s 50 ms timer', async () => {
+  const page = await browser.context.newPage();
+  try {
+    // Counts the page's timeouts of 50 ms: the program re-arms its timer with that period, and
+    // nothing else of the page asks for one.
+    await page.addInitScript(() => {
+      const setTimeoutOfPage = window.setTimeout;
+      window.timerCalls = 0;
+      window.setTimeout = (callback, delay, ...rest) => setTimeoutOfPage((...args) => {
+        if (delay === 50) {
+          window.timerCalls++;
+        }
+        callback(...args);
+      }, delay, ...rest);
+    });
+    await page.setViewportSize({ width: 800, height: 600 });
+    await page.goto(site.url);
+    await waitForFrames(page, 2);
+    const counts = () => page.evaluate(() => ({ frames: window.robotPage.frames,
+                                                ticks: window.timerCalls }));
+    const before = await counts();
+    await page.waitForFunction((n) => window.timerCalls >= n, before.ticks + 20);
+    const after = await counts();
+    const frames = after.frames - before.frames;
+    const ticks = after.ticks - before.ticks;
+    assert.ok(Math.abs(frames - ticks) <= 1, `${frames} frames for ${ticks} timer calls`);
+  } finally {
+    await page.close();
+  }
+});
+
 test('without a wall image the viewer ends at start-up, and the page says so', async () => {
   const server = await serve(siteCopy('no-wall', ['wall7.bmp']));
   try {
