@@ -14,12 +14,22 @@ FUZZ_SECONDS ?= 60
 CHECK_FUZZ_SECONDS ?= 30
 BENCH_OUT    ?= $(BUILD_DIR)/bench-results
 BENCH_ARGS   ?=
+# The web page: its build folder (the site itself), build type, and the port `make web` serves
+# it on (0: a free one, chosen when it starts). The browser tests' npm packages and results go
+# into WEB_TEST_DIR.
+WEB_DIR        ?= build-web
+WEB_BUILD_TYPE ?= Release
+WEB_PORT       ?= 0
+WEB_TEST_DIR   ?= $(BUILD_DIR)/web-test
 
 CONFIGURE = cmake -S . -G $(GENERATOR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
 CTEST     = ctest --output-on-failure -j $(JOBS) --test-dir
 DEPS      = tools/install-deps.sh
+# emcc's JavaScript optimizer needs Debian's acorn, which some builds of node do not look for.
+EMENV     = NODE_PATH=/usr/share/nodejs
 
-.PHONY: all build build-sanitize build-fuzz run test check lint fuzz bench format clean
+.PHONY: all build build-sanitize build-fuzz run test check lint fuzz bench format clean \
+        build-web web web-test-setup test-web bench-web
 
 all: build
 
@@ -68,15 +78,54 @@ test:
 	$(CTEST) $(BUILD_DIR) -LE bench
 
 # Everything CI holds: `make test`, the benchmarks' own checks, the whole suite again under the
-# sanitizers, the static analysis, and each fuzz target for CHECK_FUZZ_SECONDS.
+# sanitizers, the static analysis, each fuzz target for CHECK_FUZZ_SECONDS, and the web page's
+# browser tests.
 check:
-	@$(DEPS) build import test bench lint fuzz
+	@$(DEPS) build import test bench lint fuzz web
 	$(MAKE) --no-print-directory test
 	$(CTEST) $(BUILD_DIR) -L bench
 	$(MAKE) --no-print-directory build-sanitize
 	$(CTEST) $(SANITIZE_DIR)
 	$(MAKE) --no-print-directory lint
 	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(CHECK_FUZZ_SECONDS)
+	$(MAKE) --no-print-directory test-web
+
+# The web page: the same viewer built with emscripten into $(WEB_DIR)/, a static site.
+build-web:
+	@$(DEPS) build web
+	$(EMENV) emcmake cmake -S . -B $(WEB_DIR) -G $(GENERATOR) -DCMAKE_BUILD_TYPE=$(WEB_BUILD_TYPE)
+	$(EMENV) cmake --build $(WEB_DIR) -j $(JOBS)
+
+# Builds the page and serves it on 127.0.0.1 until interrupted; the server prints the address.
+web: build-web
+	@echo "Open the http:// address below in a browser; Ctrl-C stops the server."
+	@python3 -u -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_DIR)
+
+# What the browser tests and the page's benchmark need beside the page: the desktop viewer, the
+# desktop frames' program and the swap counter, and playwright-core, installed exactly as web/test/package-lock.json pins it.
+web-test-setup: build-web
+	@$(DEPS) build test web
+	@command -v npm >/dev/null 2>&1 || $(DEPS) npm
+	$(CONFIGURE) -B $(BUILD_DIR)
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target robot web_reference_frame web_swap_counter
+	mkdir -p $(WEB_TEST_DIR)
+	cp web/test/package.json web/test/package-lock.json $(WEB_TEST_DIR)/
+	cd $(WEB_TEST_DIR) && npm ci --no-audit --no-fund --loglevel=error
+
+WEB_NODE = ROBOT_WEB_DIR=$(CURDIR)/$(WEB_DIR) ROBOT_DATA_DIR=$(CURDIR)/data \
+	ROBOT_REFERENCE=$(CURDIR)/$(BUILD_DIR)/tests/web_reference_frame \
+	NODE_PATH=$(CURDIR)/$(WEB_TEST_DIR)/node_modules node
+
+# The browser tests: the page in headless Chromium, held to the desktop program's frames.
+test-web: web-test-setup
+	ROBOT_WEB_OUT=$(CURDIR)/$(WEB_TEST_DIR)/results $(WEB_NODE) --test --test-reporter=spec \
+	  web/test/page.test.js
+
+# The page's figures beside the desktop viewer's: download, first frame, frame rate, CPU.
+bench-web: web-test-setup
+	ROBOT_BINARY=$(CURDIR)/$(BUILD_DIR)/robot \
+	  ROBOT_SWAP_COUNTER=$(CURDIR)/$(BUILD_DIR)/tests/libweb_swap_counter.so \
+	  $(WEB_NODE) bench/web.js --out $(BENCH_OUT)/web.md
 
 # Benchmarks: start-up, frame cost, cadence, memory and loading, each beside a bare GLUT program
 # and a program that makes exactly robot's OpenGL calls. Writes $(BENCH_OUT)/results.md. Parts
@@ -86,9 +135,10 @@ bench:
 	$(CONFIGURE) -B $(BUILD_DIR)
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	$(BUILD_DIR)/bench/robot_bench_run --out $(BENCH_OUT) $(BENCH_ARGS)
+	$(MAKE) --no-print-directory bench-web
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(WEB_DIR)

@@ -26,6 +26,12 @@ group_packages() {
     fuzz) echo "clang libclang-rt-14-dev" ;;
     # Benchmarks: Google Benchmark, hyperfine, callgrind.
     bench) echo "libbenchmark-dev hyperfine valgrind" ;;
+    # The web page: emscripten (it brings clang, lld, binaryen and Node.js), Python's web
+    # server, and Chromium for the browser tests.
+    web) echo "emscripten python3 chromium" ;;
+    # npm, for the browser tests' packages: Debian ships it apart from Node.js (other builds of
+    # Node.js bring their own, and the web targets ask for this group only when npm is missing).
+    npm) echo "npm" ;;
     *) echo "install-deps: unknown group '$1'" >&2; return 1 ;;
     esac
 }

@@ -1,0 +1,457 @@
+// The browser's OpenGL layer (see gl_layer.h). Emscripten's legacy-GL emulation draws the
+// program's immediate-mode quads, matrices, textures and depth test on WebGL 1 as OpenGL does;
+// this layer adds what it lacks or does otherwise:
+//
+// - display lists, which it does not have: a list is recorded here and replayed when called;
+// - lighting as OpenGL 1.1 computes it: the emulation treats a positional light as a directional
+//   one and has no two-sided switch, so a recorded list is lit here, vertex by vertex, with the
+//   fixed-function lighting equation from the light and material that the program set, and
+//   drawn unlit with those colours, smoothly shaded;
+// - glMaterialf, which it does not have;
+// - texture images: WebGL 1 refuses a component count as internal format, and a texture it
+//   cannot use (no image, or sides that are not powers of two with GL_REPEAT) samples black,
+//   where OpenGL 1.1 draws as if texturing were off; texturing is switched off here instead.
+#define ROBOT_WEB_GL_LAYER
+#include "gl_layer.h"
+
+#include <array>
+#include <cmath>
+#include <map>
+#include <vector>
+
+namespace {
+
+using Vec4 = std::array<GLfloat, 4>;
+
+// One vertex of a recorded primitive, as the program sent it.
+struct Corner {
+    GLfloat normal[3];
+    GLfloat texture[2];
+    GLfloat position[3];
+};
+
+// A recorded command: a capability switched on or off, or a primitive.
+struct Command {
+    enum Kind { enable, disable, primitive } kind;
+    GLenum value; // the capability, or the primitive's mode
+    std::vector<Corner> corners;
+};
+
+// Light 0 and the front material as the program set them; OpenGL's initial values until then.
+// The light's position is kept in eye coordinates, as OpenGL keeps it.
+struct Lighting {
+    Vec4 lightAmbient{0, 0, 0, 1};
+    Vec4 lightDiffuse{1, 1, 1, 1};
+    Vec4 lightSpecular{1, 1, 1, 1};
+    Vec4 lightPosition{0, 0, 1, 0};
+    Vec4 materialAmbient{0.2f, 0.2f, 0.2f, 1};
+    Vec4 materialDiffuse{0.8f, 0.8f, 0.8f, 1};
+    Vec4 materialSpecular{0, 0, 0, 1};
+    Vec4 materialEmission{0, 0, 0, 1};
+    GLfloat materialShininess = 0;
+    // The light model is never set by the program: its initial global ambient light.
+    Vec4 globalAmbient{0.2f, 0.2f, 0.2f, 1};
+    bool lighting = false;
+    bool light0 = false;
+    bool normalize = false;
+};
+
+// What the layer knows of a texture object: whether WebGL 1 can draw with it.
+struct Texture {
+    bool hasImage = false;
+    GLsizei width = 0, height = 0;
+    GLint wrapS = GL_REPEAT, wrapT = GL_REPEAT;
+    GLint minFilter = GL_NEAREST_MIPMAP_LINEAR;
+};
+
+std::map<GLuint, std::vector<Command>> lists;
+// The list being recorded (null when none), and the corner being assembled for it.
+std::vector<Command> *recording = nullptr;
+Corner pending{};
+
+Lighting state;
+std::map<GLuint, Texture> textures;
+GLuint boundTexture = 0;
+bool texturingRequested = false;
+
+// Vertex data of a lit replay, handed to the emulation as client arrays.
+std::vector<GLfloat> positions, colours, texCoords;
+
+bool isPowerOfTwo(GLsizei n) {
+    return n > 0 && (n & (n - 1)) == 0;
+}
+
+// Whether WebGL 1 draws with `texture`: it needs an image of level 0, sides that are powers
+// of two unless both wraps clamp, and no mipmap filter (only level 0 is ever loaded).
+bool usable(const Texture &texture) {
+    const bool clamped = texture.wrapS == GL_CLAMP_TO_EDGE && texture.wrapT == GL_CLAMP_TO_EDGE;
+    const bool sidesOk = clamped || (isPowerOfTwo(texture.width) && isPowerOfTwo(texture.height));
+    const bool filterOk = texture.minFilter == GL_NEAREST || texture.minFilter == GL_LINEAR;
+    return texture.hasImage && sidesOk && filterOk;
+}
+
+// Switches the emulation's 2D texturing on only where OpenGL 1.1 would texture.
+void applyTexturing() {
+    if (texturingRequested && usable(textures[boundTexture])) {
+        glEnable(GL_TEXTURE_2D);
+    } else {
+        glDisable(GL_TEXTURE_2D);
+    }
+}
+
+void track(GLenum capability, bool on) {
+    switch (capability) {
+    case GL_LIGHTING: state.lighting = on; break;
+    case GL_LIGHT0: state.light0 = on; break;
+    case GL_NORMALIZE: state.normalize = on; break;
+    default: break;
+    }
+}
+
+void setEnabled(GLenum capability, bool on) {
+    track(capability, on);
+    if (capability == GL_TEXTURE_2D) {
+        texturingRequested = on;
+        applyTexturing();
+    } else if (on) {
+        glEnable(capability);
+    } else {
+        glDisable(capability);
+    }
+}
+
+Vec4 toVec4(const GLfloat *values) {
+    return {values[0], values[1], values[2], values[3]};
+}
+
+// m (column-major, as OpenGL stores it) times (x, y, z, w).
+Vec4 transform(const GLfloat *m, GLfloat x, GLfloat y, GLfloat z, GLfloat w) {
+    Vec4 r{};
+    for (int row = 0; row < 4; row++) {
+        r[row] = m[row] * x + m[4 + row] * y + m[8 + row] * z + m[12 + row] * w;
+    }
+    return r;
+}
+
+// The inverse transpose of m's upper-left 3 x 3 block, row-major: what carries normals into eye
+// coordinates. Its determinant's factor is left out (the cofactor matrix): it only scales the
+// normal, and a singular matrix then gives zero normals rather than infinities.
+std::array<GLfloat, 9> normalMatrix(const GLfloat *m) {
+    // a[row][column] of the 3 x 3 block.
+    auto a = [m](int row, int column) { return m[column * 4 + row]; };
+    std::array<GLfloat, 9> c{};
+    for (int row = 0; row < 3; row++) {
+        for (int column = 0; column < 3; column++) {
+            const int r1 = (row + 1) % 3, r2 = (row + 2) % 3;
+            const int c1 = (column + 1) % 3, c2 = (column + 2) % 3;
+            c[row * 3 + column] = a(r1, c1) * a(r2, c2) - a(r1, c2) * a(r2, c1);
+        }
+    }
+    // The cofactor matrix C of A satisfies C^T = det(A) A^-1, so C = det(A) (A^-1)^T.
+    const GLfloat det = a(0, 0) * c[0] + a(0, 1) * c[1] + a(0, 2) * c[2];
+    if (det < 0) {
+        for (GLfloat &v : c) {
+            v = -v;
+        }
+    }
+    return c;
+}
+
+GLfloat clamp01(GLfloat v) {
+    return v < 0 ? 0 : (v > 1 ? 1 : v);
+}
+
+// OpenGL 1.1's lighting equation for one vertex (eye position e, eye normal n), with light 0,
+// no attenuation or spot, a viewer at infinity and one-sided lighting (back faces take the
+// front material and the same normals).
+Vec4 lightVertex(const Vec4 &e, const GLfloat *n) {
+    const Lighting &s = state;
+    Vec4 colour{};
+    for (int i = 0; i < 3; i++) {
+        colour[i] = s.materialEmission[i] + s.globalAmbient[i] * s.materialAmbient[i];
+    }
+    if (s.light0) {
+        // Direction to the light: from the vertex to a positional light, or the light's own
+        // direction for a directional one.
+        GLfloat l[3];
+        if (s.lightPosition[3] != 0) {
+            for (int i = 0; i < 3; i++) {
+                l[i] = s.lightPosition[i] / s.lightPosition[3] - e[i] / e[3];
+            }
+        } else {
+            for (int i = 0; i < 3; i++) {
+                l[i] = s.lightPosition[i];
+            }
+        }
+        const GLfloat length = std::sqrt(l[0] * l[0] + l[1] * l[1] + l[2] * l[2]);
+        if (length > 0) {
+            for (GLfloat &v : l) {
+                v /= length;
+            }
+        }
+        const GLfloat nl = n[0] * l[0] + n[1] * l[1] + n[2] * l[2];
+        const GLfloat diffuse = nl > 0 ? nl : 0;
+        GLfloat specular = 0;
+        if (nl > 0) {
+            // Half vector between the light's direction and the viewer's, (0, 0, 1).
+            GLfloat h[3] = {l[0], l[1], l[2] + 1};
+            const GLfloat hLength = std::sqrt(h[0] * h[0] + h[1] * h[1] + h[2] * h[2]);
+            const GLfloat nh =
+                hLength > 0 ? (n[0] * h[0] + n[1] * h[1] + n[2] * h[2]) / hLength : 0;
+            specular = nh > 0 ? std::pow(nh, s.materialShininess) : 0;
+        }
+        for (int i = 0; i < 3; i++) {
+            colour[i] += s.lightAmbient[i] * s.materialAmbient[i] +
+                         diffuse * s.lightDiffuse[i] * s.materialDiffuse[i] +
+                         specular * s.lightSpecular[i] * s.materialSpecular[i];
+        }
+    }
+    for (int i = 0; i < 3; i++) {
+        colour[i] = clamp01(colour[i]);
+    }
+    colour[3] = clamp01(s.materialDiffuse[3]);
+    return colour;
+}
+
+// Draws one recorded primitive: lit here when lighting is on, with the emulation's lighting
+// off meanwhile; otherwise with the current colour, as OpenGL would.
+void drawPrimitive(const Command &command) {
+    const std::vector<Corner> &corners = command.corners;
+    if (corners.empty()) {
+        return;
+    }
+    positions.clear();
+    colours.clear();
+    texCoords.clear();
+    GLfloat modelview[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+    const std::array<GLfloat, 9> toEye = normalMatrix(modelview);
+    for (const Corner &c : corners) {
+        positions.insert(positions.end(), c.position, c.position + 3);
+        texCoords.insert(texCoords.end(), c.texture, c.texture + 2);
+        if (!state.lighting) {
+            continue;
+        }
+        const Vec4 eye = transform(modelview, c.position[0], c.position[1], c.position[2], 1);
+        GLfloat n[3];
+        for (int row = 0; row < 3; row++) {
+            n[row] = toEye[row * 3] * c.normal[0] + toEye[row * 3 + 1] * c.normal[1] +
+                     toEye[row * 3 + 2] * c.normal[2];
+        }
+        // Without GL_NORMALIZE the normal keeps the length that the modelview gives it; the
+        // cofactor matrix scales it by the determinant, which is taken off again here.
+        GLfloat scale = 1;
+        const GLfloat length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        if (state.normalize) {
+            scale = length > 0 ? 1 / length : 0;
+        } else {
+            const GLfloat *m = modelview;
+            const GLfloat det = m[0] * (m[5] * m[10] - m[9] * m[6]) -
+                                m[4] * (m[1] * m[10] - m[9] * m[2]) +
+                                m[8] * (m[1] * m[6] - m[5] * m[2]);
+            scale = det != 0 ? 1 / std::fabs(det) : 0;
+        }
+        for (GLfloat &v : n) {
+            v *= scale;
+        }
+        const Vec4 colour = lightVertex(eye, n);
+        colours.insert(colours.end(), colour.begin(), colour.end());
+    }
+    const GLsizei count = static_cast<GLsizei>(corners.size());
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, positions.data());
+    const bool texturing = texturingRequested && usable(textures[boundTexture]);
+    if (texturing) {
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glTexCoordPointer(2, GL_FLOAT, 0, texCoords.data());
+    }
+    if (state.lighting) {
+        glDisable(GL_LIGHTING);
+        glEnableClientState(GL_COLOR_ARRAY);
+        glColorPointer(4, GL_FLOAT, 0, colours.data());
+    }
+    glDrawArrays(command.value, 0, count);
+    if (state.lighting) {
+        glDisableClientState(GL_COLOR_ARRAY);
+        glEnable(GL_LIGHTING);
+    }
+    if (texturing) {
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    }
+    glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+} // namespace
+
+void webNewList(GLuint list, GLenum /*mode*/) {
+    // Only compiling is needed: the program never draws a list while it compiles it.
+    recording = &lists[list];
+    recording->clear();
+}
+
+void webEndList() {
+    recording = nullptr;
+}
+
+void webCallList(GLuint list) {
+    const auto found = lists.find(list);
+    if (found == lists.end()) {
+        return;
+    }
+    for (const Command &command : found->second) {
+        switch (command.kind) {
+        case Command::enable: setEnabled(command.value, true); break;
+        case Command::disable: setEnabled(command.value, false); break;
+        case Command::primitive: drawPrimitive(command); break;
+        }
+    }
+}
+
+void webBegin(GLenum mode) {
+    if (recording != nullptr) {
+        recording->push_back({Command::primitive, mode, {}});
+    } else {
+        glBegin(mode);
+    }
+}
+
+void webEnd() {
+    if (recording == nullptr) {
+        glEnd();
+    }
+}
+
+void webNormal3f(GLfloat x, GLfloat y, GLfloat z) {
+    if (recording != nullptr) {
+        pending.normal[0] = x;
+        pending.normal[1] = y;
+        pending.normal[2] = z;
+    } else {
+        glNormal3f(x, y, z);
+    }
+}
+
+void webTexCoord2f(GLfloat s, GLfloat t) {
+    if (recording != nullptr) {
+        pending.texture[0] = s;
+        pending.texture[1] = t;
+    } else {
+        glTexCoord2f(s, t);
+    }
+}
+
+void webVertex3f(GLfloat x, GLfloat y, GLfloat z) {
+    if (recording != nullptr) {
+        pending.position[0] = x;
+        pending.position[1] = y;
+        pending.position[2] = z;
+        if (!recording->empty() && recording->back().kind == Command::primitive) {
+            recording->back().corners.push_back(pending);
+        }
+    } else {
+        glVertex3f(x, y, z);
+    }
+}
+
+void webEnable(GLenum capability) {
+    if (recording != nullptr) {
+        recording->push_back({Command::enable, capability, {}});
+    } else {
+        setEnabled(capability, true);
+    }
+}
+
+void webDisable(GLenum capability) {
+    if (recording != nullptr) {
+        recording->push_back({Command::disable, capability, {}});
+    } else {
+        setEnabled(capability, false);
+    }
+}
+
+void webLightfv(GLenum light, GLenum name, const GLfloat *values) {
+    glLightfv(light, name, values);
+    if (light != GL_LIGHT0) {
+        return;
+    }
+    switch (name) {
+    case GL_AMBIENT: state.lightAmbient = toVec4(values); break;
+    case GL_DIFFUSE: state.lightDiffuse = toVec4(values); break;
+    case GL_SPECULAR: state.lightSpecular = toVec4(values); break;
+    case GL_POSITION: {
+        // OpenGL keeps the position in eye coordinates: transformed by the modelview matrix
+        // of the moment.
+        GLfloat modelview[16];
+        glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+        state.lightPosition = transform(modelview, values[0], values[1], values[2], values[3]);
+        break;
+    }
+    default: break;
+    }
+}
+
+void webMaterialfv(GLenum face, GLenum name, const GLfloat *values) {
+    glMaterialfv(face, name, values);
+    // One-sided lighting uses the front material only.
+    if (face != GL_FRONT && face != GL_FRONT_AND_BACK) {
+        return;
+    }
+    switch (name) {
+    case GL_AMBIENT: state.materialAmbient = toVec4(values); break;
+    case GL_DIFFUSE: state.materialDiffuse = toVec4(values); break;
+    case GL_SPECULAR: state.materialSpecular = toVec4(values); break;
+    case GL_EMISSION: state.materialEmission = toVec4(values); break;
+    case GL_AMBIENT_AND_DIFFUSE:
+        state.materialAmbient = state.materialDiffuse = toVec4(values);
+        break;
+    case GL_SHININESS: state.materialShininess = values[0]; break;
+    default: break;
+    }
+}
+
+void webMaterialf(GLenum face, GLenum name, GLfloat value) {
+    const GLfloat values[4] = {value, 0, 0, 0};
+    webMaterialfv(face, name, values);
+}
+
+void webBindTexture(GLenum target, GLuint texture) {
+    glBindTexture(target, texture);
+    if (target == GL_TEXTURE_2D) {
+        boundTexture = texture;
+        applyTexturing();
+    }
+}
+
+void webTexParameteri(GLenum target, GLenum name, GLint value) {
+    glTexParameteri(target, name, value);
+    if (target != GL_TEXTURE_2D) {
+        return;
+    }
+    Texture &texture = textures[boundTexture];
+    switch (name) {
+    case GL_TEXTURE_WRAP_S: texture.wrapS = value; break;
+    case GL_TEXTURE_WRAP_T: texture.wrapT = value; break;
+    case GL_TEXTURE_MIN_FILTER: texture.minFilter = value; break;
+    default: break;
+    }
+    applyTexturing();
+}
+
+void webTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height,
+                   GLint border, GLenum format, GLenum type, const void *pixels) {
+    // A component count (1 to 4) names the base format that WebGL 1 wants, which must equal
+    // the source format.
+    const GLint internal =
+        internalFormat >= 1 && internalFormat <= 4 ? static_cast<GLint>(format) : internalFormat;
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glTexImage2D(target, level, internal, width, height, border, format, type, pixels);
+    const bool accepted = glGetError() == GL_NO_ERROR;
+    if (target == GL_TEXTURE_2D && level == 0) {
+        Texture &texture = textures[boundTexture];
+        texture.hasImage = accepted;
+        texture.width = accepted ? width : 0;
+        texture.height = accepted ? height : 0;
+        applyTexturing();
+    }
+}

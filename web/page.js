@@ -1,0 +1,263 @@
+// The page around the viewer. It starts the program (createRobot, from robot.js) in the canvas,
+// with head.obj and wall7.bmp written into the program's file system before main runs; keeps the
+// canvas the size of the window and tells the program through GLUT's reshape, as a window system
+// does; offers full screen on a gesture; starts a fresh program with the user's own files; and
+// says so when the program has ended.
+'use strict';
+
+(function () {
+  // The files the program reads, by the names it opens them with.
+  const modelName = 'head.obj';
+  const imageName = 'wall7.bmp';
+
+  // The files served beside the page (name -> bytes); a file the server does not have is left
+  // out, and the program then finds no such file.
+  const shipped = {};
+  // The running program: { module, canvas, files, started, ended, replaced }; null before the
+  // first start.
+  let current = null;
+  // Files waiting for the current program to be far enough to be replaced.
+  let waiting = null;
+
+  const note = document.getElementById('note');
+  const status = document.getElementById('status');
+  const picker = document.getElementById('picker');
+
+  // What tests and measurements read: frames drawn by the current program, the frame count at
+  // each key press, the program's state ('loading', 'starting', 'running', 'ended', 'failed'),
+  // and the pixels of the next frame drawn, read back before the browser shows it.
+  const robotPage = (window.robotPage = {
+    state: 'loading',
+    starts: 0,
+    frames: 0,
+    firstFrameAt: 0,
+    keyFrames: [],
+    grabRequests: [],
+    nextFrame() {
+      return new Promise((resolve) => robotPage.grabRequests.push(resolve));
+    },
+  });
+
+  function say(text) {
+    status.textContent = text;
+    status.hidden = !text;
+  }
+
+  // The drawing area in device pixels: the whole window.
+  function windowSize() {
+    const ratio = window.devicePixelRatio || 1;
+    return [Math.round(window.innerWidth * ratio), Math.round(window.innerHeight * ratio)];
+  }
+
+  // Gives the program the window's size, through GLUT's reshape, as a window system does.
+  function fit() {
+    if (current && current.started && !current.ended) {
+      const [width, height] = windowSize();
+      if (width !== current.canvas.width || height !== current.canvas.height) {
+        current.module._glutReshapeWindow(width, height);
+      }
+    }
+  }
+
+  function grab(instance) {
+    const gl = instance.module.ctx;
+    const width = instance.canvas.width;
+    const height = instance.canvas.height;
+    const rgba = new Uint8Array(width * height * 4);
+    gl.readPixels(0, 0, width, height, gl.RGBA, gl.UNSIGNED_BYTE, rgba);
+    return { width, height, rgba };
+  }
+
+  // Called after each frame the program draws, before the browser shows it.
+  function frameDrawn(instance) {
+    if (instance !== current) {
+      return;
+    }
+    robotPage.frames++;
+    if (robotPage.frames === 1) {
+      robotPage.firstFrameAt = performance.now();
+    }
+    if (robotPage.grabRequests.length > 0) {
+      const frame = grab(instance);
+      for (const resolve of robotPage.grabRequests.splice(0)) {
+        resolve(frame);
+      }
+    }
+  }
+
+  function ended(instance) {
+    instance.ended = true;
+    if (instance.replaced) {
+      return;
+    }
+    if (instance.started) {
+      robotPage.state = 'ended';
+      say('The viewer has ended. Press Enter, or click here, to start it again.');
+    } else {
+      // The program ends at start-up only when its wall image cannot be loaded.
+      robotPage.state = 'failed';
+      say('The viewer ended at start-up: the wall image (wall7.bmp) could not be loaded. ' +
+          'Drop a 24-bit wall7.bmp here, or press Enter to try again.');
+    }
+    if (waiting) {
+      const files = waiting;
+      waiting = null;
+      start(files);
+    }
+  }
+
+  // A fresh canvas for each program: its WebGL context starts from nothing.
+  function freshCanvas() {
+    const old = document.getElementById('viewer');
+    const canvas = old.cloneNode(false);
+    old.replaceWith(canvas);
+    canvas.addEventListener('dblclick', toggleFullScreen);
+    canvas.focus();
+    return canvas;
+  }
+
+  // Starts a fresh program with `files` (name -> bytes) and the shipped files for the others.
+  function start(files) {
+    if (current && !current.ended) {
+      if (!current.started) {
+        // Still loading: replaced as soon as it runs or ends.
+        waiting = files;
+        return;
+      }
+      current.replaced = true;
+      try {
+        current.module._emscripten_force_exit(0);
+      } catch (e) {
+        // The program's exit unwinds it with an exception; it has ended.
+      }
+    }
+    say('');
+    robotPage.state = 'starting';
+    robotPage.starts++;
+    robotPage.frames = 0;
+    robotPage.keyFrames = [];
+    const instance = { canvas: freshCanvas(), files, started: false, ended: false,
+                       replaced: false };
+    const module = {
+      canvas: instance.canvas,
+      preRun: [() => {
+        for (const name of [modelName, imageName]) {
+          const bytes = files[name] || shipped[name];
+          if (bytes) {
+            module.FS.writeFile('/' + name, bytes);
+          }
+        }
+      }],
+      postRun: [() => {
+        if (instance.ended) {
+          return;
+        }
+        instance.started = true;
+        robotPage.state = 'running';
+        fit();
+        if (waiting) {
+          const next = waiting;
+          waiting = null;
+          start(next);
+        }
+      }],
+      postMainLoop: () => frameDrawn(instance),
+      onExit: () => ended(instance),
+      print: (text) => console.log(text),
+      printErr: (text) => console.warn(text),
+    };
+    instance.module = module;
+    current = instance;
+    createRobot(module).catch(() => {});
+  }
+
+  function toggleFullScreen() {
+    if (document.fullscreenElement) {
+      document.exitFullscreen().catch(() => {});
+    } else {
+      document.documentElement.requestFullscreen().catch(() => {});
+    }
+  }
+
+  // The note fades after a few seconds or at the first key, and comes back while the mouse
+  // moves.
+  let noteTimer = 0;
+  function showNote(seconds) {
+    note.classList.remove('gone');
+    clearTimeout(noteTimer);
+    noteTimer = setTimeout(() => note.classList.add('gone'), seconds * 1000);
+  }
+  function hideNote() {
+    clearTimeout(noteTimer);
+    note.classList.add('gone');
+  }
+
+  async function takeFiles(list) {
+    const files = {};
+    for (const file of list) {
+      const name = file.name.toLowerCase();
+      if (name.endsWith('.obj')) {
+        files[modelName] = new Uint8Array(await file.arrayBuffer());
+      } else if (name.endsWith('.bmp')) {
+        files[imageName] = new Uint8Array(await file.arrayBuffer());
+      }
+    }
+    if (Object.keys(files).length === 0) {
+      say('Only a model (.obj) and a wall image (.bmp) can be used.');
+      return;
+    }
+    start(files);
+  }
+
+  // Registered before the program's own keyboard handling, so that the frame count is the one
+  // before the program sees the key.
+  window.addEventListener('keydown', (event) => {
+    robotPage.keyFrames.push({ key: event.key, frame: robotPage.frames });
+    hideNote();
+    const program = current && !current.ended;
+    if (!program && event.key === 'Enter' && current) {
+      start(current.files);
+    } else if ((event.key === 'f' || event.key === 'F') && !event.ctrlKey && !event.altKey &&
+               !event.metaKey) {
+      // The viewer ignores f (it only draws a frame more).
+      toggleFullScreen();
+    }
+  }, true);
+  // The program's exit ends it with an exception; it is not an error of the page.
+  window.addEventListener('error', (event) => {
+    if (event.error && event.error.name === 'ExitStatus') {
+      event.preventDefault();
+    }
+  });
+  window.addEventListener('resize', fit);
+  window.addEventListener('mousemove', () => showNote(4));
+  window.addEventListener('dragover', (event) => event.preventDefault());
+  window.addEventListener('drop', (event) => {
+    event.preventDefault();
+    takeFiles(event.dataTransfer.files);
+  });
+  document.getElementById('choose').addEventListener('click', () => picker.click());
+  picker.addEventListener('change', () => {
+    takeFiles(picker.files);
+    picker.value = '';
+  });
+  status.addEventListener('click', () => {
+    if (current && current.ended) {
+      start(current.files);
+    }
+  });
+
+  async function fetchShipped(name) {
+    try {
+      const response = await fetch(name);
+      if (response.ok) {
+        shipped[name] = new Uint8Array(await response.arrayBuffer());
+      }
+    } catch (e) {
+      // Not served: the program finds no such file.
+    }
+  }
+
+  showNote(10);
+  Promise.all([fetchShipped(modelName), fetchShipped(imageName)]).then(() => start({}));
+})();

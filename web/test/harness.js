@@ -1,0 +1,118 @@
+// What the browser tests and the page's benchmark share: a static server for a folder (Python's
+// http.server, on 127.0.0.1 and a free port), Debian's Chromium headless with its software
+// WebGL, driven through playwright-core, and the page's frames read back as RGB.
+'use strict';
+
+const { spawn } = require('node:child_process');
+const fs = require('node:fs');
+const { chromium } = require('playwright-core');
+
+// The real browser binary (/usr/bin/chromium is a wrapper script).
+const chromiumBinary = process.env.CHROMIUM || '/usr/lib/chromium/chromium';
+
+// Serves `dir` until stop(); resolves to { url, stop }. Port 0: the system picks a free one,
+// and the server says which.
+function serve(dir) {
+  return new Promise((resolve, reject) => {
+    const server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1',
+                                     '--directory', dir],
+                         { stdio: ['ignore', 'pipe', 'pipe'] });
+    let output = '';
+    const timer = setTimeout(() => reject(new Error('no server: ' + output)), 20000);
+    server.stdout.on('data', (chunk) => {
+      output += chunk;
+      const match = /port (\d+)/.exec(output);
+      if (match) {
+        clearTimeout(timer);
+        resolve({
+          url: `http://127.0.0.1:${match[1]}/`,
+          stop: () => server.kill(),
+        });
+      }
+    });
+    // The request log goes to stderr; it is only read so that the pipe never fills.
+    server.stderr.on('data', () => {});
+    server.on('exit', (code) => reject(new Error(`server ended (${code}): ${output}`)));
+  });
+}
+
+// Headless Chromium, WebGL through ANGLE on SwiftShader; playwright gives it a fresh profile.
+async function launch() {
+  const args = [
+    '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+    '--disable-background-networking', '--disable-component-update', '--disable-sync',
+    '--no-first-run', '--disable-quic', '--hide-scrollbars',
+  ];
+  // Chromium's sandbox cannot run as root.
+  if (process.getuid && process.getuid() === 0) {
+    args.push('--no-sandbox');
+  }
+  const browser = await chromium.launch({ executablePath: chromiumBinary, headless: true, args });
+  const context = await browser.newContext({ viewport: null });
+  return {
+    context,
+    pid: browserPid(),
+    close: () => browser.close(),
+  };
+}
+
+// The process id of the browser that playwright started: the newest child of this process
+// that runs the browser's binary.
+function browserPid() {
+  let newest = 0;
+  for (const entry of fs.readdirSync('/proc')) {
+    try {
+      const stat = fs.readFileSync(`/proc/${entry}/stat`, 'latin1');
+      const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+      if (parent === process.pid && fs.readlinkSync(`/proc/${entry}/exe`) === chromiumBinary) {
+        newest = Math.max(newest, Number(entry));
+      }
+    } catch (e) {
+      // Not a process, or one that ended meanwhile.
+    }
+  }
+  return newest;
+}
+
+// Opens the page at `url` in a `width` x `height` window and waits until the viewer has drawn
+// `frames` frames or has ended.
+async function openPage(browser, url, width, height, frames = 2) {
+  const page = await browser.context.newPage();
+  await page.setViewportSize({ width, height });
+  page.on('pageerror', (error) => console.error('page error:', error.message));
+  await page.goto(url);
+  await waitForFrames(page, frames);
+  return page;
+}
+
+// Waits until the current viewer has drawn `count` frames in all, or has ended.
+async function waitForFrames(page, count) {
+  await page.waitForFunction(
+    (n) => window.robotPage && (window.robotPage.frames >= n ||
+                                ['ended', 'failed'].includes(window.robotPage.state)),
+    count, { timeout: 60000 });
+}
+
+// The next frame the viewer draws, read back before the browser shows it: { width, height,
+// rgb }, rows from the bottom, as OpenGL reads them.
+async function nextFrame(page) {
+  const frame = await page.evaluate(async () => {
+    const f = await window.robotPage.nextFrame();
+    let binary = '';
+    const step = 0x8000;
+    for (let i = 0; i < f.rgba.length; i += step) {
+      binary += String.fromCharCode.apply(null, f.rgba.subarray(i, i + step));
+    }
+    return { width: f.width, height: f.height, data: btoa(binary) };
+  });
+  const rgba = Buffer.from(frame.data, 'base64');
+  const rgb = Buffer.alloc(frame.width * frame.height * 3);
+  for (let i = 0, j = 0; i < rgba.length; i += 4, j += 3) {
+    rgb[j] = rgba[i];
+    rgb[j + 1] = rgba[i + 1];
+    rgb[j + 2] = rgba[i + 2];
+  }
+  return { width: frame.width, height: frame.height, rgb };
+}
+
+module.exports = { serve, launch, openPage, waitForFrames, nextFrame };

@@ -1,0 +1,379 @@
+// Browser tests of the web page: the page built in build-web/, served on 127.0.0.1 and shown in
+// Debian's Chromium (headless, software WebGL), driven through the browser's own input events.
+// Its frames are held to the desktop program's frames at the same size, drawn in the same run by
+// web_reference_frame on a virtual X server.
+//
+// Run by `make test-web`: node --test web/test/page.test.js, with
+//   ROBOT_WEB_DIR     the built site (build-web)
+//   ROBOT_REFERENCE   the web_reference_frame program of the desktop build
+//   ROBOT_DATA_DIR    the shipped head.obj and wall7.bmp (data)
+//   ROBOT_WEB_OUT     where frames of a failed comparison are written
+'use strict';
+
+const assert = require('node:assert/strict');
+const { execFileSync } = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { after, before, test } = require('node:test');
+
+const { serve, launch, openPage, waitForFrames, nextFrame } = require('./harness.js');
+const { readPpm, writePpm, flipRows, compare } = require('./frames.js');
+
+const siteDir = process.env.ROBOT_WEB_DIR;
+const referenceBinary = process.env.ROBOT_REFERENCE;
+const dataDir = process.env.ROBOT_DATA_DIR;
+const outDir = process.env.ROBOT_WEB_OUT || fs.mkdtempSync(path.join(os.tmpdir(), 'robot-web-'));
+
+// A frame of the page matches the desktop's when at most this share of its pixels differ by
+// more than `levels` in any channel.
+const levels = 2;
+const largestShare = 0.005;
+// Degrees that a turning axis advances per drawn frame, as the program's keys are documented.
+const degreesPerFrame = 5;
+
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'robot-web-test-'));
+let browser;
+let site;
+
+before(async () => {
+  for (const variable of ['ROBOT_WEB_DIR', 'ROBOT_REFERENCE', 'ROBOT_DATA_DIR']) {
+    assert.ok(process.env[variable], `${variable} must be set`);
+  }
+  fs.mkdirSync(outDir, { recursive: true });
+  browser = await launch();
+  site = await serve(siteDir);
+});
+
+after(async () => {
+  if (browser) {
+    await browser.close();
+  }
+  if (site) {
+    site.stop();
+  }
+  fs.rmSync(work, { recursive: true, force: true });
+});
+
+// Desktop frames: runs the reference program in `data` at `width` x `height` with `actions`,
+// in which "capture" stands for a captured frame; returns the captured frames in order.
+let referenceRuns = 0;
+function desktopFrames(data, width, height, actions) {
+  const run = referenceRuns++;
+  const files = [];
+  const args = actions.map((action) => {
+    if (action !== 'capture') {
+      return action;
+    }
+    const file = path.join(work, `reference-${run}-${files.length}.ppm`);
+    files.push(file);
+    return `capture:${file}`;
+  });
+  execFileSync(referenceBinary, [data, String(width), String(height), ...args],
+               { stdio: ['ignore', 'inherit', 'inherit'], timeout: 60000 });
+  return files.map((file) => readPpm(file));
+}
+
+// The next frame that the page draws, top row first.
+async function pageFrame(page) {
+  return flipRows(await nextFrame(page));
+}
+
+// Waits until the page has drawn `count` more frames.
+async function framesMore(page, count) {
+  const now = await page.evaluate(() => window.robotPage.frames);
+  await waitForFrames(page, now + count);
+}
+
+// The head's pixels in a desktop frame: lit green, clearly greener than red or blue (the room
+// is grey stone, the background dark blue).
+function headPixels(frame) {
+  const pixels = [];
+  for (let i = 0; i < frame.rgb.length; i += 3) {
+    const [r, g, b] = [frame.rgb[i], frame.rgb[i + 1], frame.rgb[i + 2]];
+    if (g > 10 && g > 2 * r && g > 2 * b) {
+      pixels.push(i);
+    }
+  }
+  return pixels;
+}
+
+// Asserts that the page's frame matches the desktop's, as a whole and on the head alone (where
+// the lighting shows); writes both frames, for a look, when not.
+function assertMatches(pageImage, desktopImage, name) {
+  const { share, largest } = compare(pageImage, desktopImage, levels);
+  const head = headPixels(desktopImage);
+  const headOver = head.filter((i) => [0, 1, 2].some(
+    (c) => Math.abs(pageImage.rgb[i + c] - desktopImage.rgb[i + c]) > levels)).length;
+  const headShare = headOver / head.length;
+  console.log(`${name}: ${(share * 100).toFixed(3)} % of pixels differ by more than ` +
+              `${levels} levels, largest difference ${largest}; on the head ` +
+              `${(headShare * 100).toFixed(3)} % of ${head.length} pixels`);
+  if (share > largestShare || headShare > largestShare) {
+    writePpm(path.join(outDir, `${name}-page.ppm`), pageImage);
+    writePpm(path.join(outDir, `${name}-desktop.ppm`), desktopImage);
+  }
+  assert.ok(head.length > 1000, `${name}: the head is seen`);
+  assert.ok(share <= largestShare,
+            `${name}: ${(share * 100).toFixed(3)} % of pixels differ by more than ${levels} levels`);
+  assert.ok(headShare <= largestShare,
+            `${name}: ${(headShare * 100).toFixed(3)} % of the head's pixels differ by more ` +
+            `than ${levels} levels`);
+}
+
+// Pixels where the two frames differ at all.
+function differingPixels(a, b) {
+  return compare(a, b, 0).share * a.width * a.height;
+}
+
+// The mean column of the head's pixels.
+function headColumn(frame) {
+  const pixels = headPixels(frame);
+  assert.ok(pixels.length > 100, 'the head is seen');
+  return pixels.reduce((sum, i) => sum + (i / 3) % frame.width, 0) / pixels.length;
+}
+
+async function pageStatus(page) {
+  return page.evaluate(() => ({
+    state: window.robotPage.state,
+    frames: window.robotPage.frames,
+    starts: window.robotPage.starts,
+    text: document.getElementById('status').hidden ? ''
+                                                   : document.getElementById('status').textContent,
+  }));
+}
+
+// Copies the site without the files in `leaveOut` into a folder of its own.
+function siteCopy(name, leaveOut) {
+  const dir = path.join(work, name);
+  fs.mkdirSync(dir);
+  for (const file of ['index.html', 'page.js', 'page.css', 'robot.js', 'robot.wasm',
+                      'head.obj', 'wall7.bmp']) {
+    if (!leaveOut.includes(file)) {
+      fs.copyFileSync(path.join(siteDir, file), path.join(dir, file));
+    }
+  }
+  return dir;
+}
+
+// Hands `files` (name -> bytes) to the page as a drop of files from elsewhere.
+async function dropFiles(page, files) {
+  const payload = Object.entries(files).map(([name, bytes]) => [name, bytes.toString('base64')]);
+  const transfer = await page.evaluateHandle((entries) => {
+    const data = new DataTransfer();
+    for (const [name, base64] of entries) {
+      const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+      data.items.add(new File([bytes], name));
+    }
+    return data;
+  }, payload);
+  await page.dispatchEvent('#viewer', 'drop', { dataTransfer: transfer });
+}
+
+// A 24-bit BMP header with the given size and bits per pixel, and `pixelBytes` zero bytes.
+function bmp(width, height, bitsPerPixel, pixelBytes) {
+  const header = Buffer.alloc(54);
+  header.write('BM', 0, 'latin1');
+  header.writeUInt32LE(54 + pixelBytes, 2);
+  header.writeUInt32LE(54, 10);
+  header.writeUInt32LE(40, 14);
+  header.writeInt32LE(width, 18);
+  header.writeInt32LE(height, 22);
+  header.writeUInt16LE(1, 26);
+  header.writeUInt16LE(bitsPerPixel, 28);
+  return Buffer.concat([header, Buffer.alloc(pixelBytes, 0x80)]);
+}
+
+// A small model of the program's own kind: an octahedron 200 units tall, a face normal per face.
+function octahedronObj() {
+  const lines = [];
+  const corners = [[0, 100, 0], [0, -100, 0], [100, 0, 0], [-100, 0, 0], [0, 0, 100],
+                   [0, 0, -100]];
+  for (const [x, y, z] of corners) {
+    lines.push(`v ${x} ${y} ${z}`);
+  }
+  lines.push('vt 0 0');
+  const faces = [[1, 5, 3], [1, 3, 6], [1, 6, 4], [1, 4, 5], [2, 3, 5], [2, 6, 3], [2, 4, 6],
+                 [2, 5, 4]];
+  faces.forEach((face, index) => {
+    const [a, b, c] = face.map((k) => corners[k - 1]);
+    const n = [0, 1, 2].map((i) => (a[i] + b[i] + c[i]) / 3);
+    lines.push(`vn ${n.join(' ')}`);
+    lines.push(`f ${face.map((k) => `${k}/1/${index + 1}`).join(' ')}`);
+  });
+  lines.push('@');
+  return Buffer.from(lines.join('\n') + '\n');
+}
+
+for (const [width, height] of [[1280, 1024], [800, 600]]) {
+  test(`at ${width} x ${height} the page shows the desktop's frame, at the start and after ` +
+       'the arrow keys', async () => {
+    // The page opens at another size and is then resized: the canvas follows the window.
+    const page = await openPage(browser, site.url, 1024, 768);
+    try {
+      await page.setViewportSize({ width, height });
+      await framesMore(page, 2);
+      const canvas = await page.evaluate(() => {
+        const c = document.getElementById('viewer');
+        return { width: c.width, height: c.height, focused: document.activeElement === c };
+      });
+      assert.deepEqual(canvas, { width, height, focused: true });
+      const start = await pageFrame(page);
+      for (const key of ['ArrowRight', 'ArrowRight', 'ArrowUp', 'ArrowLeft', 'ArrowDown',
+                         'ArrowDown']) {
+        await page.keyboard.press(key);
+      }
+      await framesMore(page, 2);
+      const moved = await pageFrame(page);
+      const [desktopStart, desktopMoved] = desktopFrames(dataDir, width, height, [
+        'capture', 'special:Right', 'special:Right', 'special:Up', 'special:Left',
+        'special:Down', 'special:Down', 'capture']);
+      assertMatches(start, desktopStart, `start-${width}x${height}`);
+      assertMatches(moved, desktopMoved, `moved-${width}x${height}`);
+      assert.ok(differingPixels(start, moved) > 1000, 'the arrow keys moved the head');
+    } finally {
+      await page.close();
+    }
+  });
+}
+
+test('Right moves the head right, q turns it 5 degrees a frame, w stops it, and Esc ends the ' +
+     'viewer', async () => {
+  const [width, height] = [1280, 1024];
+  const page = await openPage(browser, site.url, width, height);
+  try {
+    const start = await pageFrame(page);
+    await page.keyboard.press('ArrowRight');
+    await framesMore(page, 2);
+    const right = await pageFrame(page);
+    assert.ok(headColumn(right) > headColumn(start) + 10, 'the head moved to the right');
+
+    await page.keyboard.press('q');
+    await framesMore(page, 6);
+    await page.keyboard.press('w');
+    await framesMore(page, 1);
+    const stopped = await pageFrame(page);
+    const later = await pageFrame(page);
+    assert.equal(differingPixels(stopped, later), 0, 'the head stands still after w');
+    assert.ok(differingPixels(right, stopped) > 1000, 'the head turned between q and w');
+
+    // The frames the page drew between the two keys each turned the head by 5 degrees: the
+    // desktop program, given the same keys with as many frames between them, shows the same.
+    const keys = await page.evaluate(() => window.robotPage.keyFrames);
+    const at = (key) => keys.find((entry) => entry.key === key).frame;
+    const turningFrames = at('w') - at('q');
+    assert.ok(turningFrames >= 6, `${turningFrames} frames between q and w`);
+    // The desktop frames of one frame fewer, as many, and one more: the page's is the middle one.
+    const actions = ['special:Right', 'key:q'];
+    for (let i = 0; i < turningFrames - 1; i++) {
+      actions.push('frame');
+    }
+    actions.push('key:w', 'capture', 'key:q', 'frame', 'key:w', 'capture', 'key:q', 'frame',
+                 'key:w', 'capture');
+    const [fewer, desktop, more] = desktopFrames(dataDir, width, height, actions);
+    console.log(`q to w: ${turningFrames} frames, ${turningFrames * degreesPerFrame} degrees`);
+    assertMatches(stopped, desktop, 'turned');
+    const share = (frame) => compare(stopped, frame, levels).share;
+    assert.ok(share(desktop) < share(fewer) && share(desktop) < share(more),
+              `closest to ${turningFrames} frames' turn: ${share(fewer)}, ${share(desktop)}, ` +
+              `${share(more)}`);
+
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => window.robotPage.state !== 'running');
+    const ended = await pageStatus(page);
+    assert.equal(ended.state, 'ended');
+    assert.match(ended.text, /viewer has ended.*start it again/);
+    // Nothing is drawn any more.
+    await page.waitForTimeout(500);
+    assert.equal((await pageStatus(page)).frames, ended.frames);
+  } finally {
+    await page.close();
+  }
+});
+
+test('the page draws one frame for each call of the program\'s 50 ms timer', async () => {
+  const page = await browser.context.newPage();
+  try {
+    // Counts the page's timeouts of 50 ms: the program re-arms its timer with that period, and
+    // nothing else of the page asks for one.
+    await page.addInitScript(() => {
+      const setTimeoutOfPage = window.setTimeout;
+      window.timerCalls = 0;
+      window.setTimeout = (callback, delay, ...rest) => setTimeoutOfPage((...args) => {
+        if (delay === 50) {
+          window.timerCalls++;
+        }
+        callback(...args);
+      }, delay, ...rest);
+    });
+    await page.setViewportSize({ width: 800, height: 600 });
+    await page.goto(site.url);
+    await waitForFrames(page, 2);
+    const counts = () => page.evaluate(() => ({ frames: window.robotPage.frames,
+                                                ticks: window.timerCalls }));
+    const before = await counts();
+    await page.waitForFunction((n) => window.timerCalls >= n, before.ticks + 20);
+    const after = await counts();
+    const frames = after.frames - before.frames;
+    const ticks = after.ticks - before.ticks;
+    assert.ok(Math.abs(frames - ticks) <= 1, `${frames} frames for ${ticks} timer calls`);
+  } finally {
+    await page.close();
+  }
+});
+
+test('without a wall image the viewer ends at start-up, and the page says so', async () => {
+  const server = await serve(siteCopy('no-wall', ['wall7.bmp']));
+  try {
+    const page = await openPage(browser, server.url, 800, 600);
+    try {
+      const status = await pageStatus(page);
+      assert.equal(status.state, 'failed');
+      assert.equal(status.frames, 0);
+      assert.match(status.text, /wall image .*could not be loaded/);
+    } finally {
+      await page.close();
+    }
+  } finally {
+    server.stop();
+  }
+});
+
+test('a 32-bit wall image chosen on the page ends the viewer at start-up, and the page says so',
+     async () => {
+  const page = await openPage(browser, site.url, 800, 600);
+  try {
+    const file = path.join(work, 'wall7.bmp');
+    fs.writeFileSync(file, bmp(4, 4, 32, 4 * 4 * 4));
+    await page.setInputFiles('#picker', file);
+    await page.waitForFunction(() => window.robotPage.starts === 2 &&
+                                     window.robotPage.state === 'failed');
+    const status = await pageStatus(page);
+    assert.equal(status.frames, 0);
+    assert.match(status.text, /wall image .*could not be loaded/);
+  } finally {
+    await page.close();
+  }
+});
+
+test('a dropped head.obj is what the page then shows, in the shipped room', async () => {
+  const [width, height] = [800, 600];
+  const model = octahedronObj();
+  const data = path.join(work, 'dropped');
+  fs.mkdirSync(data);
+  fs.writeFileSync(path.join(data, 'head.obj'), model);
+  fs.copyFileSync(path.join(dataDir, 'wall7.bmp'), path.join(data, 'wall7.bmp'));
+  const [desktop] = desktopFrames(data, width, height, ['capture']);
+  const [shipped] = desktopFrames(dataDir, width, height, ['capture']);
+  assert.ok(differingPixels(desktop, shipped) > 1000, 'the model shows differently');
+
+  const page = await openPage(browser, site.url, width, height);
+  try {
+    await dropFiles(page, { 'head.obj': model });
+    await page.waitForFunction(() => window.robotPage.starts === 2 &&
+                                     window.robotPage.frames >= 2);
+    assertMatches(await pageFrame(page), desktop, 'dropped-model');
+  } finally {
+    await page.close();
+  }
+});
