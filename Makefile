@@ -13,13 +13,18 @@ FUZZ_SECONDS ?= 60
 # Fuzzing time of each target in `make check`.
 CHECK_FUZZ_SECONDS ?= 30
 BENCH_OUT    ?= $(BUILD_DIR)/bench-results
+# The benchmark pieces that `make bench` runs, one after another. Each is a make target of its
+# own that writes its Markdown section to $(BENCH_OUT)/TARGET.md; adding a piece is adding its
+# name here.
+BENCH_PIECES ?= bench-viewer
+# Options for bench/viewer.py, e.g. BENCH_ARGS="--only startup,memory".
 BENCH_ARGS   ?=
 
 CONFIGURE = cmake -S . -G $(GENERATOR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
 CTEST     = ctest --output-on-failure -j $(JOBS) --test-dir
 DEPS      = tools/install-deps.sh
 
-.PHONY: all build build-sanitize build-fuzz run test check lint fuzz bench format clean
+.PHONY: all build build-sanitize build-fuzz run test check lint fuzz bench bench-viewer format clean
 
 all: build
 
@@ -78,14 +83,25 @@ check:
 	$(MAKE) --no-print-directory lint
 	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(CHECK_FUZZ_SECONDS)
 
-# Benchmarks: start-up, frame cost, cadence, memory and loading, each beside a bare GLUT program
-# and a program that makes exactly robot's OpenGL calls. Writes $(BENCH_OUT)/results.md. Parts
-# and rounds can be chosen, e.g. `make bench BENCH_ARGS="--only startup --rounds 30"`.
+# Benchmarks: every piece of BENCH_PIECES in turn (never side by side, which would time each
+# other), then $(BENCH_OUT)/results.md: the machine, and each piece's section.
 bench:
-	@$(DEPS) build import test bench
+	@mkdir -p $(BENCH_OUT)
+	@for piece in $(BENCH_PIECES); do $(MAKE) --no-print-directory $$piece || exit 1; done
+	bench/machine.sh > $(BENCH_OUT)/results.md
+	cat $(BENCH_PIECES:%=$(BENCH_OUT)/%.md) >> $(BENCH_OUT)/results.md
+	@echo "make bench: written to $(BENCH_OUT)/results.md"
+
+# The viewer's piece: robot's start-up, memory, cadence, instructions and frame cost, each
+# beside a bare GLUT program and one that makes exactly robot's OpenGL calls (bench/viewer.py),
+# on a private full-screen-sized Xvfb.
+bench-viewer:
+	@$(DEPS) build test bench
 	$(CONFIGURE) -B $(BUILD_DIR)
-	cmake --build $(BUILD_DIR) -j $(JOBS)
-	$(BUILD_DIR)/bench/robot_bench_run --out $(BENCH_OUT) $(BENCH_ARGS)
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target bench_viewer
+	@mkdir -p $(BENCH_OUT)
+	XVFB_SCREEN=1920x1080x24 tools/with-xvfb.sh \
+	  bench/viewer.py $(BENCH_ARGS) $(BUILD_DIR) $(BENCH_OUT)/$@.md
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
