@@ -193,8 +193,7 @@ def instructions(programs, shipped, probed, tmp, smoke):
             "| program | instructions per frame | ÷ bare | − floor |", "|---|---|---|---|"]
     for name, count in per_frame.items():
         rows.append(f"| {name} | {count:,.0f} | {count / per_frame['bare']:.2f} | "
-                    + (f"{count - per_frame['floor']:,.0f} |" if "floor" in per_frame
-                       else " |"))
+                    + (f"{count - per_frame['floor']:,.0f} |" if name == "robot" else " |"))
     return "\n".join(rows) + "\n"
 
 
