@@ -188,8 +188,8 @@ def instructions(programs, shipped, probed, tmp, smoke):
     rows = ["### Instructions per frame", "",
             "callgrind, one full-screen frame with the shipped assets, counted inside the "
             "function that draws it, the renderer on the program's own thread; the median of "
-            f"frames 3 to {INSTRUCTION_FRAMES - 1}. Counts repeat from run to run whatever the "
-            "load.", "",
+            f"frames 3 to {INSTRUCTION_FRAMES - 1}. Counts move by under a thousand from run to "
+            "run, whatever the load.", "",
             "| program | instructions per frame | ÷ bare | − floor |", "|---|---|---|---|"]
     for name, count in per_frame.items():
         rows.append(f"| {name} | {count:,.0f} | {count / per_frame['bare']:.2f} | "
