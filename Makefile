@@ -13,6 +13,11 @@ FUZZ_SECONDS ?= 60
 # Fuzzing time of each target in `make check`.
 CHECK_FUZZ_SECONDS ?= 30
 BENCH_OUT    ?= $(BUILD_DIR)/bench-results
+# The benchmark pieces that `make bench` runs, one after another. Each is a make target of its
+# own that writes its Markdown section to $(BENCH_OUT)/TARGET.md; adding a piece is adding its
+# name here.
+BENCH_PIECES ?= bench-viewer bench-web
+# Options for bench/viewer.py, e.g. BENCH_ARGS="--only startup,memory".
 BENCH_ARGS   ?=
 # The web page: its build folder (the site itself), build type, and the port `make web` serves
 # it on (0: a free one, chosen when it starts). The browser tests' npm packages and results go
@@ -28,7 +33,7 @@ DEPS      = tools/install-deps.sh
 # emcc's JavaScript optimizer needs Debian's acorn, which some builds of node do not look for.
 EMENV     = NODE_PATH=/usr/share/nodejs
 
-.PHONY: all build build-sanitize build-fuzz run test check lint fuzz bench format clean \
+.PHONY: all build build-sanitize build-fuzz run test check lint fuzz bench bench-viewer format clean \
         build-web web web-test-setup test-web bench-web
 
 all: build
@@ -125,17 +130,27 @@ test-web: web-test-setup
 bench-web: web-test-setup
 	ROBOT_BINARY=$(CURDIR)/$(BUILD_DIR)/robot \
 	  ROBOT_SWAP_COUNTER=$(CURDIR)/$(BUILD_DIR)/tests/libweb_swap_counter.so \
-	  $(WEB_NODE) bench/web.js --out $(BENCH_OUT)/web.md
+	  $(WEB_NODE) bench/web.js --out $(BENCH_OUT)/$@.md
 
-# Benchmarks: start-up, frame cost, cadence, memory and loading, each beside a bare GLUT program
-# and a program that makes exactly robot's OpenGL calls. Writes $(BENCH_OUT)/results.md. Parts
-# and rounds can be chosen, e.g. `make bench BENCH_ARGS="--only startup --rounds 30"`.
+# Benchmarks: every piece of BENCH_PIECES in turn (never side by side, which would time each
+# other), then $(BENCH_OUT)/results.md: the machine, and each piece's section.
 bench:
-	@$(DEPS) build import test bench
+	@mkdir -p $(BENCH_OUT)
+	@for piece in $(BENCH_PIECES); do $(MAKE) --no-print-directory $$piece || exit 1; done
+	bench/machine.sh > $(BENCH_OUT)/results.md
+	cat $(BENCH_PIECES:%=$(BENCH_OUT)/%.md) >> $(BENCH_OUT)/results.md
+	@echo "make bench: written to $(BENCH_OUT)/results.md"
+
+# The viewer's piece: robot's start-up, memory, cadence, instructions and frame cost, each
+# beside a bare GLUT program and one that makes exactly robot's OpenGL calls (bench/viewer.py),
+# on a private full-screen-sized Xvfb.
+bench-viewer:
+	@$(DEPS) build test bench
 	$(CONFIGURE) -B $(BUILD_DIR)
-	cmake --build $(BUILD_DIR) -j $(JOBS)
-	$(BUILD_DIR)/bench/robot_bench_run --out $(BENCH_OUT) $(BENCH_ARGS)
-	$(MAKE) --no-print-directory bench-web
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target bench_viewer
+	@mkdir -p $(BENCH_OUT)
+	XVFB_SCREEN=1920x1080x24 tools/with-xvfb.sh \
+	  bench/viewer.py $(BENCH_ARGS) $(BUILD_DIR) $(BENCH_OUT)/$@.md
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

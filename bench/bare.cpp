@@ -16,6 +16,7 @@ void drawBareFrame() {
 
 int main(int argc, char **argv) {
     openRobotWindow(&argc, argv, drawBareFrame, nullptr);
+    startRobotTimer();
     glutFullScreen();
     glutMainLoop();
     return 0;

@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "assets/model.h"
@@ -21,6 +20,7 @@
 #include "process.h"
 #include "render/render.h"
 #include "shell/shell.h"
+#include "working_directory.h"
 
 namespace {
 
@@ -224,12 +224,9 @@ class SameCalls : public testing::TestWithParam<Assets> {
 
     // The calls that robot's start-up routine makes, in the test's directory.
     std::vector<Call> robotStartup() {
-        char here[4096];
-        EXPECT_NE(getcwd(here, sizeof here), nullptr);
-        EXPECT_EQ(chdir(dir_.path().c_str()), 0);
+        const ScopedWorkingDirectory workDir(dir_.path());
         calls.clear();
         onInit();
-        EXPECT_EQ(chdir(here), 0);
         return calls;
     }
 
@@ -294,11 +291,10 @@ INSTANTIATE_TEST_SUITE_P(Assets, SameCalls, testing::Values(Assets::Shipped, Ass
 TEST(FullCapacityModel, FillsTheSlot) {
     TempDir dir;
     writeFile(dir.file("head.obj"), fullCapacityModel());
-    char here[4096];
-    ASSERT_NE(getcwd(here, sizeof here), nullptr);
-    ASSERT_EQ(chdir(dir.path().c_str()), 0);
-    loadModel();
-    ASSERT_EQ(chdir(here), 0);
+    {
+        const ScopedWorkingDirectory workDir(dir.path());
+        loadModel();
+    }
     EXPECT_EQ(i1, vertexCapacity - 1);
     EXPECT_EQ(i2, vertexCapacity - 1);
     EXPECT_EQ(i3, vertexCapacity - 1);

@@ -26,6 +26,7 @@ void resizeFloor(int w, int h) {
 
 int main(int argc, char **argv) {
     openRobotWindow(&argc, argv, drawFloorFrame, resizeFloor);
+    startRobotTimer();
     {
         // Released once uploaded, as robot releases its pixel buffers.
         FloorData data;

@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
-#include <unistd.h>
 
 #include "assets/model.h"
 #include "assets/texture.h"
+#include "working_directory.h"
 
 namespace {
 
@@ -21,23 +21,6 @@ void keepCorner(const float *normal, const float *texture, const float *position
     const float corner[8] = {normal[1],  normal[2],   normal[3],   texture[1],
                              texture[2], position[1], position[2], position[3]};
     cornerSink->insert(cornerSink->end(), corner, corner + 8);
-}
-
-// Runs `body` with `dir` as the working directory, and goes back afterwards.
-template <typename Body> void inDirectory(const std::string &dir, Body body) {
-    char here[4096];
-    if (getcwd(here, sizeof here) == nullptr || chdir(dir.c_str()) != 0) {
-        throw std::runtime_error("cannot change to " + dir);
-    }
-    try {
-        body();
-    } catch (...) {
-        (void)!chdir(here);
-        throw;
-    }
-    if (chdir(here) != 0) {
-        throw std::runtime_error(std::string("cannot change back to ") + here);
-    }
 }
 
 void writeBytes(const std::string &path, const void *bytes, size_t size) {
@@ -51,22 +34,21 @@ void writeBytes(const std::string &path, const void *bytes, size_t size) {
 } // namespace
 
 void makeFloorData(const std::string &dir, FloorData &data) {
-    inDirectory(dir, [&data] {
-        loadModel();
-        data.corners.clear();
-        cornerSink = &data.corners;
-        walkModel(loadedSlot, keepCorner);
-        cornerSink = nullptr;
-        data.faceCount = static_cast<int>(data.corners.size() / (size_t{3} * 8));
+    const ScopedWorkingDirectory workDir(dir);
+    loadModel();
+    data.corners.clear();
+    cornerSink = &data.corners;
+    walkModel(loadedSlot, keepCorner);
+    cornerSink = nullptr;
+    data.faceCount = static_cast<int>(data.corners.size() / (size_t{3} * 8));
 
-        unsigned char *pixels = nullptr;
-        if (bitmapRead(wallImageFile, &data.imageWidth, &data.imageHeight, &pixels) != 0) {
-            throw std::runtime_error("cannot read the wall image");
-        }
-        data.pixels.assign(pixels, pixels + static_cast<size_t>(data.imageWidth) *
-                                                static_cast<size_t>(data.imageHeight) * 3);
-        std::free(pixels);
-    });
+    unsigned char *pixels = nullptr;
+    if (bitmapRead(wallImageFile, &data.imageWidth, &data.imageHeight, &pixels) != 0) {
+        throw std::runtime_error("cannot read the wall image");
+    }
+    data.pixels.assign(pixels, pixels + static_cast<size_t>(data.imageWidth) *
+                                            static_cast<size_t>(data.imageHeight) * 3);
+    std::free(pixels);
 }
 
 void writeFloorData(const std::string &dir) {

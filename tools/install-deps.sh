@@ -24,8 +24,9 @@ group_packages() {
     lint) echo "clang-tidy cppcheck python3" ;;
     # Fuzzing: clang with libFuzzer and the sanitizers' runtimes.
     fuzz) echo "clang libclang-rt-14-dev" ;;
-    # Benchmarks: Google Benchmark, hyperfine, callgrind.
-    bench) echo "libbenchmark-dev hyperfine valgrind" ;;
+    # Benchmarks: Google Benchmark, hyperfine, callgrind, and Python for the script that runs
+    # them.
+    bench) echo "libbenchmark-dev hyperfine valgrind python3" ;;
     # The web page: emscripten (it brings clang, lld, binaryen and Node.js), Python's web
     # server, and Chromium for the browser tests.
     web) echo "emscripten python3 chromium" ;;
