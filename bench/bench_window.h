@@ -1,10 +1,11 @@
 // robot's window and redraw timer, for the benchmark programs that stand beside it: the same
-// display mode, title, position and size, and the same timer, taken from robot's own constants.
-// The one place in bench/ where a GLUT window is set up.
+// display mode, title, position and size (the shared GLUT window set-up, with robot's own
+// constants), and the same timer.
 #pragma once
 
 #include <GL/glut.h>
 
+#include "glut_window.h"
 #include "shell/shell.h" // windowTitle, windowStart*, firstTimerDelay, timerPeriod, timerValue
 
 // Requests a redraw and re-arms itself every timerPeriod ms, as robot's timer does.
@@ -14,17 +15,18 @@ inline void onBenchTimer(int value) {
 }
 
 // Opens robot's window with `display` as its display handler and `reshape`, unless null, as
-// its reshape handler; in robot's order of calls.
+// its reshape handler.
 inline void openRobotWindow(int *argc, char **argv, void (*display)(), void (*reshape)(int, int)) {
-    glutInit(argc, argv);
-    glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
-    glutInitWindowPosition(windowStartX, windowStartY);
-    glutInitWindowSize(windowStartWidth, windowStartHeight);
-    glutCreateWindow(windowTitle);
+    GlutWindow window;
+    window.title = windowTitle;
+    window.x = windowStartX;
+    window.y = windowStartY;
+    window.width = windowStartWidth;
+    window.height = windowStartHeight;
+    window.waitUntilShown = false;
+    window.reshape = reshape;
+    openGlutWindow(argc, argv, window);
     glutDisplayFunc(display);
-    if (reshape != nullptr) {
-        glutReshapeFunc(reshape);
-    }
 }
 
 // Starts robot's redraw timer: first after firstTimerDelay ms, then every timerPeriod ms.

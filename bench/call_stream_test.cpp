@@ -224,7 +224,7 @@ class SameCalls : public testing::TestWithParam<Assets> {
 
     // The calls that robot's start-up routine makes, in the test's directory.
     std::vector<Call> robotStartup() {
-        const ScopedWorkingDirectory workDir(dir_.path());
+        const WorkingDirectory workDir(dir_.path());
         calls.clear();
         onInit();
         return calls;
@@ -292,7 +292,7 @@ TEST(FullCapacityModel, FillsTheSlot) {
     TempDir dir;
     writeFile(dir.file("head.obj"), fullCapacityModel());
     {
-        const ScopedWorkingDirectory workDir(dir.path());
+        const WorkingDirectory workDir(dir.path());
         loadModel();
     }
     EXPECT_EQ(i1, vertexCapacity - 1);

@@ -34,7 +34,7 @@ void writeBytes(const std::string &path, const void *bytes, size_t size) {
 } // namespace
 
 void makeFloorData(const std::string &dir, FloorData &data) {
-    const ScopedWorkingDirectory workDir(dir);
+    const WorkingDirectory workDir(dir);
     loadModel();
     data.corners.clear();
     cornerSink = &data.corners;

@@ -50,7 +50,7 @@ Model listModel = Model::Shipped;
 // Reads `model` into the store and compiles it into the model list, as the start-up routine does.
 void useModel(Model model) {
     if (model != listModel) {
-        const ScopedWorkingDirectory workDir(modelDir(model));
+        const WorkingDirectory workDir(modelDir(model));
         loadModel();
         compileModelList();
         listModel = model;
@@ -101,7 +101,7 @@ void alternatingBenchmark(benchmark::State &state, Model model) {
 
 void loadModelBenchmark(benchmark::State &state, Model model) {
     {
-        const ScopedWorkingDirectory workDir(modelDir(model));
+        const WorkingDirectory workDir(modelDir(model));
         for ([[maybe_unused]] auto _ : state) {
             loadModel();
         }
@@ -132,7 +132,7 @@ void setUp(int &argc, char **argv) {
     openRobotWindow(
         &argc, argv, [] {}, onResize);
     {
-        const ScopedWorkingDirectory workDir(BENCH_SHIPPED_DIR);
+        const WorkingDirectory workDir(BENCH_SHIPPED_DIR);
         onInit();
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
