@@ -77,6 +77,7 @@ check:
 	$(CTEST) $(SANITIZE_DIR)
 	$(MAKE) --no-print-directory lint
 	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(CHECK_FUZZ_SECONDS)
+	$(MAKE) --no-print-directory test-package
 
 # Benchmarks: start-up, frame cost, cadence, memory and loading, each beside a bare GLUT program
 # and a program that makes exactly robot's OpenGL calls. Writes $(BENCH_OUT)/results.md. Parts
@@ -86,6 +87,24 @@ bench:
 	$(CONFIGURE) -B $(BUILD_DIR)
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	$(BUILD_DIR)/bench/robot_bench_run --out $(BENCH_OUT) $(BENCH_ARGS)
+
+.PHONY: package test-package
+
+# The Debian package, $(BUILD_DIR)/robot_VERSION_ARCH.deb, built by CPack from the install rules
+# (`cmake --install` installs the same files).
+package:
+	@$(DEPS) build import package
+	$(CONFIGURE) -B $(BUILD_DIR)
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target package
+
+# The installed tree and the package: lintian, contents, dependencies. In CI (CI=true) also
+# installs the package, starts robot from its menu entry on a virtual X server, looks at the
+# screen, and purges the package again.
+test-package: package
+	@$(DEPS) build import package headless
+	tests/package/check-install.sh $(BUILD_DIR)
+	tests/package/check-package.sh $(BUILD_DIR)
+	tests/package/try-package.sh $(BUILD_DIR)
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

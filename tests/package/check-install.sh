@@ -4,13 +4,14 @@
 # the desktop entry is valid and starts the viewer in the installed data directory, the icons
 # are PNGs of their sizes, robot-import says the project's version, and no file names the
 # source or build tree.
-# Usage: tests/package/check-install.sh BUILD_DIR SOURCE_DIR VERSION
+# Usage: tests/package/check-install.sh BUILD_DIR
 set -eu
 
 build=$(cd "$1" && pwd)
-source=$(cd "$2" && pwd)
-version=$3
+source=$(cd "$(dirname "$0")/../.." && pwd)
 . "$source/tests/package/common.sh"
+version=$(project_version "$build")
+[ -n "$version" ] || fail "no project version in $build/CMakeCache.txt"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -11,8 +11,7 @@ build=$(cd "$1" && pwd)
 source=$(cd "$(dirname "$0")/../.." && pwd)
 . "$source/tests/package/common.sh"
 
-# The project's version, as the built robot-import says it.
-version=$("$build/robot-import" --version | sed 's/^robot-import //')
+version=$(project_version "$build")
 arch=$(dpkg --print-architecture)
 deb="$build/robot_${version}_$arch.deb"
 [ -f "$deb" ] || fail "no package $deb: run make package"

@@ -5,6 +5,11 @@ fail() {
     exit 1
 }
 
+# project_version BUILD_DIR: the version in the project() line, as CMake configured the build.
+project_version() {
+    sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$1/CMakeCache.txt"
+}
+
 # The files an installation holds, relative to its prefix.
 expected_tree() {
     cat <<'EOF'
