@@ -239,7 +239,8 @@ int main(int argc, char **argv) {
         return 1;
     }
     readModel(loadedSlot, model);
-    std::fclose(model);
+    // Only read: nothing is lost if closing fails.
+    (void)std::fclose(model);
     walkModel(loadedSlot, takeCorner);
 
     Picture big;

@@ -34,7 +34,7 @@ grep -v '^running with root' "$work/lintian" | sed 's/^/  /'
 # Dependencies: freeglut's library, GLU and an OpenGL library, as dpkg-shlibdeps found them.
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "check-package: Depends: $depends"
-names=$(echo "$depends" | tr ',|' '\n\n' | sed 's/^ *//; s/ .*//')
+names=$(echo "$depends" | sed 's/[,|]/\n/g' | sed 's/^ *//; s/ .*//')
 for library in 'libglut[0-9.]*' 'libglu1\(-mesa\)\?' 'libgl1\|libopengl0' 'libc6'; do
     echo "$names" | grep -qx "$library" || fail "the dependencies name no $library: $depends"
 done

@@ -1,4 +1,5 @@
-# Checks shared by the tests of the installed tree and of the Debian package. Sourced.
+# Checks shared by the tests of the installed tree and of the Debian package. Sourced by them;
+# they set `work` to a temporary directory of their own.
 
 fail() {
     echo "FAILED: $*" >&2
@@ -36,7 +37,7 @@ check_man_pages() {
         title=${page#*:}
         section=${title#*:}
         title=${title%:*}
-        MANWIDTH=80 man --warnings -l "$file" >"$work/page" 2>"$work/warnings" ||
+        MANWIDTH=80 man --warnings -l "$file" >"${work:?}/page" 2>"$work/warnings" ||
             fail "man could not render $file: $(cat "$work/warnings")"
         [ ! -s "$work/warnings" ] || fail "man warns about $file:
 $(cat "$work/warnings")"
