@@ -27,8 +27,9 @@ group_packages() {
     # Benchmarks: Google Benchmark, hyperfine, callgrind.
     bench) echo "libbenchmark-dev hyperfine valgrind" ;;
     # The Debian package: CPack's DEB generator and dpkg-shlibdeps, gzip for the man pages,
-    # lintian, and the checks of the installed files (man, desktop-file-validate, file).
-    package) echo "dpkg-dev fakeroot file gzip lintian man-db desktop-file-utils" ;;
+    # lintian, and the checks of the installed files (man, desktop-file-validate, file, and
+    # ImageMagick for the icon's pixels).
+    package) echo "dpkg-dev fakeroot file gzip lintian man-db desktop-file-utils imagemagick" ;;
     *) echo "install-deps: unknown group '$1'" >&2; return 1 ;;
     esac
 }

@@ -1,5 +1,6 @@
 // make_icon: writes robot's desktop icon, a PNG of SIZE x SIZE pixels: the robot's head, green
-// as the viewer lights it and turned a little, in front of the stone of the room's walls.
+// under the viewer's light and material, turned a little, in front of the stone of the room's
+// walls.
 //
 // Usage: make_icon HEAD.obj WALL.bmp SIZE OUTPUT.png
 //
@@ -21,6 +22,7 @@
 #include <stb_image_write.h>
 
 #include "assets/model.h"
+#include "render/render.h" // the light and material
 
 namespace {
 
@@ -39,14 +41,8 @@ constexpr double headShare = 0.86;
 // towards the viewer, in degrees, so that its depth shows.
 constexpr double turnDegrees = 24.0;
 constexpr double tipDegrees = 12.0;
-// Direction towards the light, in view coordinates (x right, y up, z towards the viewer): as
-// in the viewer, above, right of and behind the one who looks.
-constexpr std::array<double, 3> towardsLight = {0.40, 0.85, 0.35};
-// The viewer's material: green diffuse 0.5 and specular 0.7 with shininess 20, under a green
-// light; a little ambient green keeps the shadowed side apart from the background.
-constexpr double diffuseGreen = 0.5;
-constexpr double specularGreen = 0.7;
-constexpr double shininess = 20.0;
+// A little ambient green keeps the side turned away from the light apart from the background
+// (in the viewer it is black).
 constexpr double ambientGreen = 0.06;
 // The wall behind the head, darkened so that the head stands out.
 constexpr double wallBrightness = 0.55;
@@ -91,13 +87,17 @@ Vec orient(const Vec &v, double turn, double tip) {
             a.y * std::sin(tip) + a.z * std::cos(tip)};
 }
 
-// The green of a surface point with unit normal `n`, 0 to 1.
+// The green of a surface point with unit normal `n`, 0 to 1, lit as the viewer lights the head:
+// its light and material, and the light's position in eye coordinates taken as the direction
+// towards it (the light is some 1,300 units away, the head within 100 of the eye).
 double shade(const Vec &n) {
-    const Vec light = unit({towardsLight[0], towardsLight[1], towardsLight[2]});
+    const Vec light = unit({lightPosition[0], lightPosition[1], lightPosition[2]});
     const Vec half = unit({light.x, light.y, light.z + 1.0});
     const double diffuse = std::max(0.0, dot(n, light));
-    const double specular = diffuse > 0 ? std::pow(std::max(0.0, dot(n, half)), shininess) : 0;
-    return std::min(1.0, ambientGreen + diffuseGreen * diffuse + specularGreen * specular);
+    const double specular =
+        diffuse > 0 ? std::pow(std::max(0.0, dot(n, half)), double{materialShininess}) : 0;
+    return std::min(1.0, ambientGreen + double{lightDiffuse[1]} * materialDiffuse[1] * diffuse +
+                             double{materialSpecular[1]} * specular);
 }
 
 // An RGB picture with samples of 0 to 1, rows from the top.

@@ -63,7 +63,26 @@ check_desktop_entry() {
     done
 }
 
-# check_icons ROOT: each icon is a PNG of its size, in the hicolor theme.
+# Pixel tests of the pictures, for `fraction`: the head's green, and the walls' grey stone.
+green='(g > 0.15 && g > 2 * r && g > 2 * b)'
+stone='(mn > 0.12 && mx - mn < 0.12)'
+
+# fraction PICTURE TEST [SAMPLE]: the share of the picture's pixels that pass TEST, an
+# ImageMagick -fx expression of r, g, b and their maximum mx and minimum mn; of SAMPLE percent of
+# them along each side, evenly spread (all of them by default).
+fraction() {
+    convert "$1" -sample "${3:-100}%" -fx "mx=max(r,max(g,b)); mn=min(r,min(g,b)); $2 ? 1 : 0" \
+        -format '%[fx:mean]' info:
+}
+
+# at_least A B: A >= B, for decimal fractions.
+at_least() {
+    awk -v a="$1" -v b="$2" 'BEGIN { exit !(a >= b) }'
+}
+
+# check_icons ROOT: each icon is a PNG of its size, in the hicolor theme, that shows the green
+# head in front of the grey stone (the lit part of our head covers about 16% of the icon, the
+# stone about 59%).
 check_icons() {
     for size in 48 128 256; do
         icon=$1/share/icons/hicolor/${size}x${size}/apps/robot.png
@@ -72,5 +91,11 @@ check_icons() {
         "PNG image data, $size x $size, "*) ;;
         *) fail "$icon is not a $size x $size PNG: $what" ;;
         esac
+        head_share=$(fraction "$icon" "$green")
+        wall_share=$(fraction "$icon" "$stone")
+        if ! at_least "$head_share" 0.1 || ! at_least "$wall_share" 0.3; then
+            fail "$icon does not show the head in front of the wall:" \
+                "green $head_share, stone $wall_share"
+        fi
     done
 }

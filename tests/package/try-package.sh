@@ -18,6 +18,9 @@ least_light=0.02
 least_dark=0.02
 # Screenshots taken before giving up, a second apart.
 looks=20
+# The stone's light faces and dark joints.
+light_stone="($stone && mn > 0.55)"
+dark_stone="($stone && mx < 0.42)"
 
 # On the virtual X server: start the viewer as the desktop entry does, wait for its window, and
 # look at the screen until it shows the head in the room.
@@ -32,11 +35,6 @@ if [ "${ROBOT_TRY_ON_XVFB:-}" = 1 ]; then
     $exec_line >"$TRY_WORK/robot.out" 2>&1 &
     viewer=$!
     trap 'kill $viewer 2>/dev/null || true' EXIT
-    count() {
-        convert "$TRY_WORK/shot.png" -sample 25% -fx "mx=max(r,max(g,b)); mn=min(r,min(g,b)); $1" \
-            -format '%[fx:mean]' info:
-    }
-    at_least() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a >= b) }'; }
     look=0
     while :; do
         look=$((look + 1))
@@ -47,14 +45,16 @@ if [ "${ROBOT_TRY_ON_XVFB:-}" = 1 ]; then
         }
         sleep 1
         if xwininfo -name ROBOT >/dev/null 2>&1; then
-            import -window root "$TRY_WORK/shot.png"
-            green=$(count '(g > 0.15 && g > 2 * r && g > 2 * b) ? 1 : 0')
-            stone=$(count '(mn > 0.12 && mx - mn < 0.12) ? 1 : 0')
-            light=$(count '(mn > 0.12 && mx - mn < 0.12 && mn > 0.55) ? 1 : 0')
-            dark=$(count '(mn > 0.12 && mx - mn < 0.12 && mx < 0.42) ? 1 : 0')
-            echo "try-package: screen $look: green $green, grey stone $stone (light $light, dark $dark)"
-            if at_least "$green" $least_green && at_least "$stone" $least_stone &&
-                at_least "$light" $least_light && at_least "$dark" $least_dark; then
+            shot="$TRY_WORK/shot.png"
+            import -window root "$shot"
+            green_share=$(fraction "$shot" "$green" 25)
+            stone_share=$(fraction "$shot" "$stone" 25)
+            light_share=$(fraction "$shot" "$light_stone" 25)
+            dark_share=$(fraction "$shot" "$dark_stone" 25)
+            echo "try-package: screen $look: green $green_share, grey stone $stone_share" \
+                "(light $light_share, dark $dark_share)"
+            if at_least "$green_share" $least_green && at_least "$stone_share" $least_stone &&
+                at_least "$light_share" $least_light && at_least "$dark_share" $least_dark; then
                 break
             fi
         fi
