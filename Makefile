@@ -94,6 +94,7 @@ check:
 	$(MAKE) --no-print-directory lint
 	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(CHECK_FUZZ_SECONDS)
 	$(MAKE) --no-print-directory test-web
+	$(MAKE) --no-print-directory test-package
 
 # The web page: the same viewer built with emscripten into $(WEB_DIR)/, a static site.
 build-web:
@@ -151,6 +152,24 @@ bench-viewer:
 	@mkdir -p $(BENCH_OUT)
 	XVFB_SCREEN=1920x1080x24 tools/with-xvfb.sh \
 	  bench/viewer.py $(BENCH_ARGS) $(BUILD_DIR) $(BENCH_OUT)/$@.md
+
+.PHONY: package test-package
+
+# The Debian package, $(BUILD_DIR)/robot_VERSION_ARCH.deb, built by CPack from the install rules
+# (`cmake --install` installs the same files).
+package:
+	@$(DEPS) build import package
+	$(CONFIGURE) -B $(BUILD_DIR)
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target package
+
+# The installed tree and the package: lintian, contents, dependencies. In CI (CI=true) also
+# installs the package, starts robot from its menu entry on a virtual X server, looks at the
+# screen, and purges the package again.
+test-package: package
+	@$(DEPS) build import package headless
+	tests/package/check-install.sh $(BUILD_DIR)
+	tests/package/check-package.sh $(BUILD_DIR)
+	tests/package/try-package.sh $(BUILD_DIR)
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

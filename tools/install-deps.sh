@@ -33,6 +33,10 @@ group_packages() {
     # npm, for the browser tests' packages: Debian ships it apart from Node.js (other builds of
     # Node.js bring their own, and the web targets ask for this group only when npm is missing).
     npm) echo "npm" ;;
+    # The Debian package: CPack's DEB generator and dpkg-shlibdeps, gzip for the man pages,
+    # lintian, and the checks of the installed files (man, desktop-file-validate, file, and
+    # ImageMagick for the icon's pixels).
+    package) echo "dpkg-dev fakeroot file gzip lintian man-db desktop-file-utils imagemagick" ;;
     *) echo "install-deps: unknown group '$1'" >&2; return 1 ;;
     esac
 }

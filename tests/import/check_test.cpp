@@ -518,4 +518,16 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"CheckOfAFile", {"check", "a.obj"}, 2, "a.obj: not a directory"}),
     [](const testing::TestParamInfo<UsageCase> &info) { return std::string(info.param.name); });
 
+// --version says the project's version, set once in CMake's project() line, and nothing else.
+TEST(CommandLine, SaysTheProjectsVersion) {
+    const TempDir dir;
+    const ToolRun run = runImport({"--version"}, dir.path());
+
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, std::string("robot-import ") + ROBOT_PROJECT_VERSION + "\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(filesIn(dir.path()).empty());
+}
+
 } // namespace

@@ -18,7 +18,8 @@ namespace {
 const char *const usageText = "Usage: robot-import model IN [-o OUT] [--z-up] [--no-simplify]\n"
                               "       robot-import texture IN [-o OUT] [--floor]\n"
                               "       robot-import check [DIR]\n"
-                              "       robot-import [COMMAND] --help\n";
+                              "       robot-import [COMMAND] --help\n"
+                              "       robot-import --version\n";
 
 const char *const helpText =
     "Brings your own model and picture into the two files that the robot viewer reads,\n"
@@ -47,6 +48,7 @@ const char *const helpText =
     "\n"
     "  -o, --output OUT      the file to write; never the input itself\n"
     "  -h, --help            show this help\n"
+    "      --version         show the version of robot-import (and of robot, the viewer)\n"
     "\n"
     "Exit status: 0 done, 1 failed (or check found problems), 2 wrong command line.\n";
 
@@ -59,6 +61,11 @@ int usageError(const std::string &message) {
     std::fputs(usageText, stderr);
     std::fprintf(stderr, "Try '%s --help' for more.\n", programName);
     return exitUsage;
+}
+
+int version() {
+    std::printf("%s %s\n", programName, programVersion);
+    return exitDone;
 }
 
 int help() {
@@ -213,6 +220,9 @@ int main(int argc, char **argv) {
     const std::string command = argv[1];
     if (command == "-h" || command == "--help" || command == "help") {
         return help();
+    }
+    if (command == "--version") {
+        return version();
     }
     if (command == "model") {
         return runModel(args);

@@ -17,6 +17,9 @@ constexpr int exitUsage = 2;
 // The program's name, as it starts every message on standard error.
 constexpr const char *programName = "robot-import";
 
+// The version of robot, the viewer and its tools alike: the project's version in CMake.
+constexpr const char *programVersion = ROBOT_VERSION;
+
 // ---------------------------------------------------------------------------------------------
 // Commands
 // ---------------------------------------------------------------------------------------------
