@@ -8,8 +8,15 @@
 
 namespace {
 
-// How long to let the program draw after a key before looking, milliseconds: several frames.
+// Time between two screenshots that must agree for the picture to count as still, milliseconds:
+// several frames.
 constexpr int settleMs = 300;
+// How long the picture may take to change or to come to rest after keys, milliseconds. The
+// tests wait for what the keys do rather than a fixed time, so a busy machine only makes them
+// slower.
+constexpr int reactTimeoutMs = 20000;
+// Pixels that change between two screenshots of a turning head, at the least.
+constexpr long turningPixels = 200;
 
 // The lit head is green; neither the room nor the background is.
 bool isHead(const uint8_t *p) {
@@ -46,7 +53,7 @@ class Keys : public testing::Test {
         run.start(ROBOT_DATA_DIR);
         window = run.waitForFullScreenWindow();
         ASSERT_NE(window, None);
-        sleepMs(settleMs);
+        ASSERT_TRUE(waitUntilStill()) << "the first frames settle";
     }
 
     // Two screenshots a few frames apart: how many pixels differ.
@@ -56,9 +63,44 @@ class Keys : public testing::Test {
         return before.differingPixels(run.client().screenshot());
     }
 
+    // Waits until two screenshots a few frames apart are the same; false if the picture is
+    // still changing after reactTimeoutMs.
+    bool waitUntilStill() {
+        for (int waited = 0; waited < reactTimeoutMs; waited += settleMs) {
+            if (changeOverTime() == 0) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Waits until the head turns: two screenshots a few frames apart differ in more than
+    // turningPixels pixels. False if it does not within reactTimeoutMs.
+    bool waitUntilTurning() {
+        for (int waited = 0; waited < reactTimeoutMs; waited += settleMs) {
+            if (changeOverTime() > turningPixels) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Waits until the picture differs from `from` and has then come to rest: what keys that
+    // move the head (and start no spin) have done once the program has taken them all.
+    Screenshot waitUntilMovedAndStill(const Screenshot &from) {
+        for (int waited = 0; waited < reactTimeoutMs; waited += settleMs) {
+            Screenshot now = run.client().screenshot();
+            if (now.differingPixels(from) > 0 && waitUntilStill()) {
+                return run.client().screenshot();
+            }
+            sleepMs(settleMs);
+        }
+        ADD_FAILURE() << "the picture did not change and come to rest";
+        return run.client().screenshot();
+    }
+
     void press(const std::string &key, bool shift = false) {
         run.client().pressKey(window, key, shift);
-        sleepMs(settleMs);
     }
 
     // Esc ends the program with status 0, and it has printed nothing.
@@ -88,9 +130,9 @@ TEST_F(Keys, LettersStartAndStopTheSpin) {
         SCOPED_TRACE(std::string(step.shift ? "Shift+" : "") + step.key);
         press(step.key, step.shift);
         if (step.turning) {
-            EXPECT_GT(changeOverTime(), 200) << "the head turns";
+            EXPECT_TRUE(waitUntilTurning()) << "the head turns";
         } else {
-            EXPECT_EQ(changeOverTime(), 0) << "the head stands still";
+            EXPECT_TRUE(waitUntilStill()) << "the head stands still";
         }
     }
     quitAndCheck();
@@ -99,13 +141,13 @@ TEST_F(Keys, LettersStartAndStopTheSpin) {
 // Twenty presses of Up take the head from 30 to 50 units in front of the viewer: it looks
 // 30/50 as tall and (30/50)^2 as large.
 TEST_F(Keys, UpArrowMovesTheHeadTowardsTheBackWall) {
-    const HeadOnScreen before = findHead(run.client().screenshot());
+    const Screenshot start = run.client().screenshot();
+    const HeadOnScreen before = findHead(start);
     ASSERT_GT(before.pixels, 1000);
     for (int i = 0; i < 20; i++) {
         run.client().pressKey(window, "Up");
     }
-    sleepMs(settleMs);
-    const HeadOnScreen after = findHead(run.client().screenshot());
+    const HeadOnScreen after = findHead(waitUntilMovedAndStill(start));
     ASSERT_GT(after.pixels, 100);
 
     const double heightRatio =
@@ -120,7 +162,8 @@ TEST_F(Keys, UpArrowMovesTheHeadTowardsTheBackWall) {
 // as many pixels as the projection gives its centre (30 units in front of the viewer) for an
 // offset of 10 units to either side.
 TEST_F(Keys, LeftAndRightArrowsMoveTheHeadSideways) {
-    const HeadOnScreen start = findHead(run.client().screenshot());
+    const Screenshot startShot = run.client().screenshot();
+    const HeadOnScreen start = findHead(startShot);
     ASSERT_GT(start.pixels, 1000);
     const WindowGeometry window = run.client().geometry(this->window);
     const Mat4 projection = perspective(70.0, static_cast<double>(window.width) / window.height,
@@ -134,13 +177,12 @@ TEST_F(Keys, LeftAndRightArrowsMoveTheHeadSideways) {
     for (int i = 0; i < 10; i++) {
         run.client().pressKey(this->window, "Left");
     }
-    sleepMs(settleMs);
-    const HeadOnScreen left = findHead(run.client().screenshot());
+    const Screenshot leftShot = waitUntilMovedAndStill(startShot);
+    const HeadOnScreen left = findHead(leftShot);
     for (int i = 0; i < 20; i++) {
         run.client().pressKey(this->window, "Right");
     }
-    sleepMs(settleMs);
-    const HeadOnScreen right = findHead(run.client().screenshot());
+    const HeadOnScreen right = findHead(waitUntilMovedAndStill(leftShot));
 
     EXPECT_NEAR(left.middle() - start.middle(), -shift, 0.1 * shift);
     EXPECT_NEAR(right.middle() - start.middle(), shift, 0.1 * shift);
