@@ -1,14 +1,14 @@
 // Numbers with 4 decimals, and their keys. A number's key is worked out from the number as
-// printf would print it with "%.4f": its sign bit and its magnitude times 10,000 rounded to
-// the nearest integer, halfway cases to the even one. That product is exact in long double (a
-// double's 53 bits times 10,000 = 625 x 16 need 63), so the rounding sees exactly what printf
-// sees.
+// printf prints it with "%.4f" (in the default rounding mode): its sign bit, and its magnitude
+// times 10,000 rounded to the nearest integer, halfway cases to the even one. The rounding is
+// done in integers on the exact product, so it sees exactly what printf sees.
 #include "decimal.h"
 
-#include <cfloat> // DBL_MAX_10_EXP, LDBL_MANT_DIG
+#include <cfloat> // DBL_MAX_10_EXP
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -16,13 +16,52 @@ namespace {
 // Constants
 // ---------------------------------------------------------------------------------------------
 
-static_assert(LDBL_MANT_DIG >= 63, "a double times 10,000 must be exact in long double");
-
 // Magnitudes below this get keys of their own digits, 2 x (magnitude x 10,000) + sign: at most
 // 2 x 10^15, and every such integer is exact in a double. Larger ones are printed once.
 constexpr double directLimit = 1e11;
-constexpr long double scaled = 10000.0L;
 constexpr int64_t directScaledLimit = 1000000000000000; // directLimit x 10,000
+
+// A double's fields: 52 bits of fraction, 11 of exponent (biased by 1023, and the fraction's
+// point is 52 bits further right).
+constexpr int fractionBits = 52;
+constexpr uint64_t exponentMask = 0x7ff;
+constexpr int exponentBias = 1023 + fractionBits;
+
+// ---------------------------------------------------------------------------------------------
+// Functions
+// ---------------------------------------------------------------------------------------------
+
+// `magnitude` (finite, not negative, below directLimit) times 10,000, rounded to the nearest
+// integer, halfway cases to the even one. With magnitude = m x 2^e (m below 2^53) and
+// 10,000 = 625 x 2^4, the product is (m x 625) x 2^(e + 4), and m x 625 stays below 2^63.
+int64_t scaledDigits(double magnitude) {
+    uint64_t bits = 0;
+    std::memcpy(&bits, &magnitude, sizeof bits);
+    const auto biased = static_cast<int>((bits >> fractionBits) & exponentMask);
+    uint64_t mantissa = bits & ((uint64_t{1} << fractionBits) - 1);
+    int exponent = 1 - exponentBias; // subnormal numbers
+    if (biased != 0) {
+        mantissa |= uint64_t{1} << fractionBits;
+        exponent = biased - exponentBias;
+    }
+    const uint64_t product = mantissa * 625;
+    const int shift = -(exponent + 4);
+    if (shift <= 0) {
+        // An integer already, below directScaledLimit: no bits are lost.
+        return static_cast<int64_t>(product << -shift);
+    }
+    if (shift >= 64) {
+        // Below 2^63 / 2^64: less than a half.
+        return 0;
+    }
+    uint64_t digits = product >> shift;
+    const uint64_t rest = product & ((uint64_t{1} << shift) - 1);
+    const uint64_t half = uint64_t{1} << (shift - 1);
+    if (rest > half || (rest == half && (digits & 1) != 0)) {
+        digits++;
+    }
+    return static_cast<int64_t>(digits);
+}
 
 } // namespace
 
@@ -38,8 +77,7 @@ std::string decimal(double value) {
 int64_t DecimalKeys::key(double value) {
     const double magnitude = std::fabs(value);
     if (magnitude < directLimit) {
-        // Rounded in the current rounding mode, as printf rounds: to nearest, halfway to even.
-        const auto digits = static_cast<int64_t>(std::nearbyintl(magnitude * scaled));
+        const int64_t digits = scaledDigits(magnitude);
         // One that rounds up to the limit prints as the larger numbers do, and is keyed so.
         if (digits < directScaledLimit) {
             return 2 * digits + (std::signbit(value) ? 1 : 0);
