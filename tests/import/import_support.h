@@ -18,6 +18,11 @@ struct ToolRun {
 // Runs robot-import with `args` in `workDir` and waits for it to end.
 ToolRun runImport(const std::vector<std::string> &args, const std::string &workDir);
 
+// Runs robot-import like runImport, but with its standard error on a terminal: a
+// pseudo-terminal that passes the bytes as written (no newline translation). `err` is all that
+// it wrote there.
+ToolRun runImportOnTerminal(const std::vector<std::string> &args, const std::string &workDir);
+
 // The names of the files in `dir`, sorted, hidden ones included.
 std::vector<std::string> filesIn(const std::string &dir);
 
