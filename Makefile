@@ -14,12 +14,13 @@ FUZZ_SECONDS ?= 60
 CHECK_FUZZ_SECONDS ?= 30
 BENCH_OUT    ?= $(BUILD_DIR)/bench-results
 BENCH_ARGS   ?=
+BENCH_IMPORT_ARGS ?=
 
 CONFIGURE = cmake -S . -G $(GENERATOR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
 CTEST     = ctest --output-on-failure -j $(JOBS) --test-dir
 DEPS      = tools/install-deps.sh
 
-.PHONY: all build build-sanitize build-fuzz run test check lint fuzz bench format clean
+.PHONY: all build build-sanitize build-fuzz run test check lint fuzz bench bench-import format clean
 
 all: build
 
@@ -86,6 +87,16 @@ bench:
 	$(CONFIGURE) -B $(BUILD_DIR)
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	$(BUILD_DIR)/bench/robot_bench_run --out $(BENCH_OUT) $(BENCH_ARGS)
+	$(MAKE) --no-print-directory bench-import
+
+# The importer's benchmark: robot-import model on a sphere of a million triangles, beside the
+# libraries alone on the same file (time and peak memory). Writes $(BENCH_OUT)/import.md;
+# `make bench-import BENCH_IMPORT_ARGS="--runs 10"` times more runs.
+bench-import:
+	@$(DEPS) build import bench-import
+	$(CONFIGURE) -B $(BUILD_DIR)
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target robot-import import_bench_sphere import_bench_libraries
+	bench/import/run.py --build $(BUILD_DIR) --out $(BENCH_OUT) $(BENCH_IMPORT_ARGS)
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

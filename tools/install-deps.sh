@@ -26,6 +26,8 @@ group_packages() {
     fuzz) echo "clang libclang-rt-14-dev" ;;
     # Benchmarks: Google Benchmark, hyperfine, callgrind.
     bench) echo "libbenchmark-dev hyperfine valgrind" ;;
+    # The importer's benchmark: hyperfine, GNU time for peak memory, Python for the report.
+    bench-import) echo "hyperfine time python3" ;;
     *) echo "install-deps: unknown group '$1'" >&2; return 1 ;;
     esac
 }

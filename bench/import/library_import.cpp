@@ -2,8 +2,10 @@
 // robot-import model hands them, and nothing of ours. The Open Asset Import Library reads the
 // model with the importer's own steps and settings, and makes its smooth normals (with the
 // same crease angle); meshoptimizer then simplifies the triangles to the viewer's capacity.
-// Usage: import_bench_libraries MODEL
+// With --no-normals the library makes no normals: the least that any importer on these
+// libraries does. Usage: import_bench_libraries [--no-normals] MODEL
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include <meshoptimizer.h>
@@ -12,13 +14,15 @@
 #include "model_steps.h"
 
 int main(int argc, char **argv) {
-    if (argc != 2) {
-        std::fputs("Usage: import_bench_libraries MODEL\n", stderr);
+    const bool normals = !(argc == 3 && std::strcmp(argv[1], "--no-normals") == 0);
+    if (argc != (normals ? 2 : 3)) {
+        std::fputs("Usage: import_bench_libraries [--no-normals] MODEL\n", stderr);
         return 2;
     }
     Assimp::Importer importer;
     setModelImportProperties(importer);
-    const aiScene *scene = importer.ReadFile(argv[1], modelImportSteps | aiProcess_GenSmoothNormals);
+    const aiScene *scene = importer.ReadFile(
+        argv[argc - 1], modelImportSteps | (normals ? unsigned{aiProcess_GenSmoothNormals} : 0u));
     if (scene == nullptr) {
         std::fprintf(stderr, "import_bench_libraries: %s\n", importer.GetErrorString());
         return 1;
@@ -44,8 +48,8 @@ int main(int argc, char **argv) {
     std::vector<unsigned> kept(indices.size());
     const size_t target = (faceCapacity - 1) * 3;
     const size_t count = meshopt_simplify(kept.data(), indices.data(), indices.size(),
-                                          positions.data(), positions.size() / 3,
-                                          3 * sizeof(float), target, simplifyError, 0, nullptr);
+                                          positions.data(), positions.size() / 3, 3 * sizeof(float),
+                                          target, simplifyError, 0, nullptr);
     std::printf("%zu vertices, %zu triangles, simplified to %zu\n", positions.size() / 3,
                 indices.size() / 3, count / 3);
     return 0;

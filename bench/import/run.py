@@ -2,10 +2,11 @@
 """The importer benchmark: robot-import model on a sphere of about a million triangles (an OBJ
 without normals that the benchmark writes), beside the libraries alone on the same file
 (import_bench_libraries: the Open Asset Import Library's import with the importer's steps and
-smooth normals, then meshoptimizer's simplification to the viewer's capacity).
+smooth normals, then meshoptimizer's simplification to the viewer's capacity). For scale, the
+same without the library's normals: the least that any importer on these libraries does.
 
 Times come from hyperfine, both commands in one run; peak memory (maximum resident set) from
-GNU time's %M, the two programs alternating, the median of the rounds. Writes import.md in the
+GNU time's %M, the programs alternating, the median of the rounds. Writes import.md in the
 output directory and prints it. The targets: robot-import takes at most 1.5 times the
 libraries' time and at most twice their peak memory.
 
@@ -55,25 +56,33 @@ def main():
         written = os.path.join(work, "head.obj")
         importer_command = [importer, "model", model, "-o", written]
         libraries_command = [libraries, model]
+        bare_command = [libraries, "--no-normals", model]
+        commands = {"robot-import": importer_command, "libraries": libraries_command,
+                    "libraries, no normals": bare_command}
 
         times = os.path.join(work, "times.json")
-        subprocess.run(["hyperfine", "--style", "basic", "--warmup", "1", "--runs",
-                        str(args.runs), "--export-json", times,
-                        "-n", "robot-import", " ".join(importer_command),
-                        "-n", "libraries", " ".join(libraries_command)], check=True)
+        hyperfine = ["hyperfine", "--style", "basic", "--warmup", "1", "--runs", str(args.runs),
+                     "--export-json", times]
+        for name, command in commands.items():
+            hyperfine += ["-n", name, " ".join(command)]
+        subprocess.run(hyperfine, check=True)
         with open(times, encoding="utf-8") as f:
             results = {r["command"]: r for r in json.load(f)["results"]}
 
-        peaks = {"robot-import": [], "libraries": []}
+        peaks = {name: [] for name in commands}
         for _ in range(3):
-            peaks["robot-import"].append(peak_kib(importer_command))
-            peaks["libraries"].append(peak_kib(libraries_command))
+            for name, command in commands.items():
+                peaks[name].append(peak_kib(command))
         size = os.path.getsize(model)
 
-    mine, floor = results["robot-import"], results["libraries"]
+    mine, floor, bare = (results[name] for name in commands)
     time_ratio = mine["mean"] / floor["mean"]
     memory = {name: statistics.median(values) / 1024 for name, values in peaks.items()}
     memory_ratio = memory["robot-import"] / memory["libraries"]
+
+    # On a busy machine the wall time waits for the processor; the processor time does not.
+    def cpu(r):
+        return r["user"] + r["system"]
 
     def row(name, r):
         return (f"| {name} | {r['mean']:.2f} ± {r['stddev']:.2f} | {r['user']:.2f} | "
@@ -92,11 +101,17 @@ def main():
         "| --- | --- | --- | --- | --- |",
         row("robot-import", mine),
         row("libraries", floor),
+        row("libraries, no normals", bare),
         "",
         f"- time: robot-import / libraries = {time_ratio:.2f} (target at most {TIME_TARGET}): "
         + ("met" if time_ratio <= TIME_TARGET else "NOT met"),
         f"- peak memory: robot-import / libraries = {memory_ratio:.2f} (target at most "
         f"{MEMORY_TARGET}): " + ("met" if memory_ratio <= MEMORY_TARGET else "NOT met"),
+        f"- processor time (user + system): robot-import / libraries = "
+        f"{cpu(mine) / cpu(floor):.2f}; / libraries without normals = {cpu(mine) / cpu(bare):.2f}",
+        f"- wall time: robot-import / libraries without normals = "
+        f"{mine['mean'] / bare['mean']:.2f}; peak memory "
+        f"{memory['robot-import'] / memory['libraries, no normals']:.2f}",
         "",
     ])
     with open(os.path.join(out, "import.md"), "w", encoding="utf-8") as f:

@@ -37,8 +37,8 @@ void expectKeyLikePrintf(DecimalKeys &keys, double value) {
     if (std::isnan(back)) {
         EXPECT_TRUE(std::isnan(keys.value(key))) << expected;
     } else {
-        EXPECT_TRUE(sameBits(keys.value(key), back)) << expected << " read back as "
-                                                     << keys.value(key);
+        EXPECT_TRUE(sameBits(keys.value(key), back))
+            << expected << " read back as " << keys.value(key);
     }
 }
 
@@ -90,17 +90,17 @@ TEST(DecimalKeys, TextsAreWhatPrintfWrites) {
 TEST(DecimalKeys, EqualExactlyWhenPrintedAlike) {
     DecimalKeys keys;
     const double pairs[][2] = {
-        {10.0, 10.00001},           // beyond the fourth decimal: one
-        {10.0, 10.0001},            // at the fourth: two
-        {0.03125, 0.0312},          // a halfway case and its even neighbour: one
-        {0.09375, 0.0938},          // one
-        {0.09375, 0.0937},          // two
-        {-0.0, 0.0},                // two
-        {-0.00001, -0.0},           // one
-        {-0.00001, 0.00001},        // two
-        {99999999999.99997, 1e11},  // keyed and printed, alike: one
-        {99999999999.99994, 1e11},  // two
-        {1e20, 1e20 + 16384},       // two
+        {10.0, 10.00001},          // beyond the fourth decimal: one
+        {10.0, 10.0001},           // at the fourth: two
+        {0.03125, 0.0312},         // a halfway case and its even neighbour: one
+        {0.09375, 0.0938},         // one
+        {0.09375, 0.0937},         // two
+        {-0.0, 0.0},               // two
+        {-0.00001, -0.0},          // one
+        {-0.00001, 0.00001},       // two
+        {99999999999.99997, 1e11}, // keyed and printed, alike: one
+        {99999999999.99994, 1e11}, // two
+        {1e20, 1e20 + 16384},      // two
     };
     for (const auto &pair : pairs) {
         SCOPED_TRACE(printed(pair[0]) + " and " + printed(pair[1]));

@@ -10,7 +10,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <poll.h>
-#include <pty.h> // openpty
+#include <pty.h>             // openpty
 #include <stb_image_write.h> // stbi_write_png, _jpg, _tga, _bmp
 #include <stdexcept>
 #include <sys/wait.h>
@@ -80,6 +80,7 @@ ToolRun runImportOnTerminal(const std::vector<std::string> &args, const std::str
         }
         close(terminal);
         std::vector<char *> cargv;
+        cargv.reserve(argv.size() + 1);
         for (std::string &a : argv) {
             cargv.push_back(a.data());
         }
@@ -91,7 +92,8 @@ ToolRun runImportOnTerminal(const std::vector<std::string> &args, const std::str
     close(out[1]);
     // Everything written to the terminal until the tool closes it (then reading fails with EIO).
     ToolRun run;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(runTimeoutMs);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(runTimeoutMs);
     bool timedOut = false;
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -493,17 +494,17 @@ std::string fourDecimals(double value) {
 // and 0.250004 (alike) and 0.75 and 0.7501 (not); and a sliver whose corners 40 and 40.00004
 // print alike, which the library keeps (its area is not nothing) and the tool leaves out.
 const char *const positionsAsGiven[][3] = {
-    {"-50", "-100", "-10"},   {"50", "-100", "-10"},   {"0", "100", "10"},
-    {"10", "0", "0"},         {"10.00001", "0", "0"},  {"20", "0", "1"},
-    {"20.0001", "0", "1"},    {"40", "0", "5"},        {"40.00004", "0", "5"},
-    {"40", "50", "5"},        {"-0.00001", "20", "-3"}, {"0.00001", "20", "-3"},
+    {"-50", "-100", "-10"}, {"50", "-100", "-10"},    {"0", "100", "10"},
+    {"10", "0", "0"},       {"10.00001", "0", "0"},   {"20", "0", "1"},
+    {"20.0001", "0", "1"},  {"40", "0", "5"},         {"40.00004", "0", "5"},
+    {"40", "50", "5"},      {"-0.00001", "20", "-3"}, {"0.00001", "20", "-3"},
 };
 const char *const texcoordsAsGiven[][2] = {
     {"0.25", "0.5"}, {"0.250004", "0.5"}, {"0.75", "0.5"}, {"0.7501", "0.5"}};
 // Each corner: vertex and texture vertex, from 1.
 const int nearFaces[][3][2] = {
-    {{1, 1}, {2, 2}, {3, 3}},   {{4, 1}, {1, 2}, {6, 4}},  {{5, 3}, {2, 4}, {7, 1}},
-    {{8, 1}, {9, 2}, {10, 3}},  {{11, 4}, {3, 3}, {1, 2}}, {{12, 1}, {3, 2}, {2, 3}},
+    {{1, 1}, {2, 2}, {3, 3}},  {{4, 1}, {1, 2}, {6, 4}},  {{5, 3}, {2, 4}, {7, 1}},
+    {{8, 1}, {9, 2}, {10, 3}}, {{11, 4}, {3, 3}, {1, 2}}, {{12, 1}, {3, 2}, {2, 3}},
 };
 
 std::string nearModelObj() {
@@ -578,20 +579,22 @@ TEST(Records, AreOneExactlyWhenTheyPrintAlike) {
     const std::vector<std::string> normals = linesAfter(written, "vn ");
     EXPECT_EQ(normals, firstUses(normals));
     // The pairs the fixture is made of, as the file shows them.
-    for (const char *text : {"10.0000 0.0000 0.0000", "20.0000 0.0000 1.0000",
-                             "20.0001 0.0000 1.0000", "-0.0000 20.0000 -3.0000",
-                             "0.0000 20.0000 -3.0000"}) {
+    for (const char *text :
+         {"10.0000 0.0000 0.0000", "20.0000 0.0000 1.0000", "20.0001 0.0000 1.0000",
+          "-0.0000 20.0000 -3.0000", "0.0000 20.0000 -3.0000"}) {
         EXPECT_EQ(std::count(vertices.begin(), vertices.end(), text), 1) << text;
     }
 
     std::vector<std::array<std::string, 3>> faceCorners;
     for (const std::string &line : linesAfter(written, "f ")) {
         std::array<std::string, 3> corners;
-        size_t v[3] = {0, 0, 0};
-        ASSERT_EQ(std::sscanf(line.c_str(), "%zu/%*u/%*u %zu/%*u/%*u %zu/%*u/%*u", &v[0], &v[1],
-                              &v[2]),
-                  3)
-            << line;
+        // The vertex numbers: the first of each corner's three.
+        std::string numbers = line;
+        std::replace(numbers.begin(), numbers.end(), '/', ' ');
+        std::istringstream fields(numbers);
+        size_t v[3] = {0, 0, 0}, other = 0;
+        fields >> v[0] >> other >> other >> v[1] >> other >> other >> v[2] >> other >> other;
+        ASSERT_TRUE(fields) << line;
         for (size_t k = 0; k < 3; k++) {
             ASSERT_TRUE(v[k] >= 1 && v[k] <= vertices.size()) << line;
             corners[k] = vertices[v[k] - 1];
@@ -608,9 +611,7 @@ TEST(Records, AreOneExactlyWhenTheyPrintAlike) {
 // Sets an environment variable, inherited by the tool, while it lives.
 class ScopedVariable {
   public:
-    ScopedVariable(const char *name, const char *value) : name_(name) {
-        setenv(name, value, 1);
-    }
+    ScopedVariable(const char *name, const char *value) : name_(name) { setenv(name, value, 1); }
     ~ScopedVariable() { unsetenv(name_); }
     ScopedVariable(const ScopedVariable &) = delete;
     ScopedVariable &operator=(const ScopedVariable &) = delete;

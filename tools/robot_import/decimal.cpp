@@ -125,6 +125,7 @@ double DecimalKeys::value(int64_t key) const {
     }
     // The digits are exact in a double, and the division is correctly rounded: the nearest
     // double to the decimal, as strtod reads it.
-    const double magnitude = static_cast<double>(key / 2) / 10000.0;
+    const int64_t digits = key / 2;
+    const double magnitude = static_cast<double>(digits) / 10000.0;
     return key % 2 != 0 ? -magnitude : magnitude;
 }

@@ -203,16 +203,15 @@ Source collectTriangles(const aiScene &scene, DecimalKeys &keys) {
             const aiVector3D n = hasNormal ? mesh.mNormals[i] : aiVector3D(0, 0, 0);
             source.normals.push_back({n.x, n.y, n.z});
             source.hasNormal.push_back(hasNormal);
-            source.texcoords.push_back(uvs != nullptr
-                                           ? Key2{keys.key(uvs[i].x), keys.key(uvs[i].y)}
-                                           : Key2{keys.key(0), keys.key(0)});
+            source.texcoords.push_back(uvs != nullptr ? Key2{keys.key(uvs[i].x), keys.key(uvs[i].y)}
+                                                      : Key2{keys.key(0), keys.key(0)});
         }
         for (unsigned f = 0; f < mesh.mNumFaces; f++) {
             const aiFace &face = mesh.mFaces[f];
             if (face.mNumIndices == 3) {
-                source.corners.insert(source.corners.end(),
-                                      {base + face.mIndices[0], base + face.mIndices[1],
-                                       base + face.mIndices[2]});
+                source.corners.insert(
+                    source.corners.end(),
+                    {base + face.mIndices[0], base + face.mIndices[1], base + face.mIndices[2]});
             }
         }
     }
@@ -347,8 +346,7 @@ Mesh buildMesh(const Source &source, DecimalKeys &keys, Progress &progress) {
         for (size_t i = 0; i < positionKeys.size(); i++) {
             positionKeys[i] = keyOf(keys, source.positions[i]);
         }
-        mesh.positions =
-            numberRecords(positionKeys, corners.data(), corners.size(), positionOf);
+        mesh.positions = numberRecords(positionKeys, corners.data(), corners.size(), positionOf);
     }
     mesh.texcoords = numberRecords(source.texcoords, corners.data(), corners.size(), texcoordOf);
     {
@@ -361,7 +359,8 @@ Mesh buildMesh(const Source &source, DecimalKeys &keys, Progress &progress) {
                                                source.positions[corners[3 * t + 2]] - a),
                                          {0, 1, 0});
             for (size_t c = 3 * t; c < 3 * t + 3; c++) {
-                const Vec3 &n = source.hasNormal[corners[c]] ? source.normals[corners[c]] : smooth[c];
+                const Vec3 &n =
+                    source.hasNormal[corners[c]] ? source.normals[corners[c]] : smooth[c];
                 normalKeys[c] = keyOf(keys, unit(n, faceNormal));
             }
         }
@@ -639,9 +638,10 @@ int importModel(const std::string &input, const std::string &output, const Model
         }
     }
     progress.begin("writing " + output);
-    const bool written = writeOutput(output, dialectText(mesh, keys, scale));
+    const std::string text = dialectText(mesh, keys, scale);
+    // Ended before writeOutput, which may complain.
     progress.end();
-    if (!written) {
+    if (!writeOutput(output, text)) {
         return exitFailed;
     }
     std::printf("%s: %s; centred, %g units tall\n", output.c_str(), sizeOf(mesh).c_str(),

@@ -46,8 +46,9 @@ double delaySeconds() {
 }
 
 void put(const std::string &text) {
-    std::fputs(text.c_str(), stderr);
-    std::fflush(stderr);
+    // Nothing to be done when the terminal takes no more: the line is only shown.
+    (void)std::fputs(text.c_str(), stderr);
+    (void)std::fflush(stderr);
 }
 
 } // namespace
@@ -56,8 +57,8 @@ Progress::Progress() : terminal_(isatty(STDERR_FILENO) == 1) {
     if (!terminal_) {
         return;
     }
-    delay_ = std::chrono::duration_cast<Clock::duration>(
-        std::chrono::duration<double>(delaySeconds()));
+    delay_ =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(delaySeconds()));
     ticker_ = std::thread([this] { tick(); });
 }
 
