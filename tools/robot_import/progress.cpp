@@ -1,6 +1,6 @@
 // The progress line. It is drawn with a carriage return and cleared with the terminal's
-// "erase to the end of the line" (ESC [ K), and says how far the step is, in percent where the
-// step knows it and in seconds where it does not.
+// "erase to the end of the line" (ESC [ K), and says how far the step is: in percent where the
+// step knows it, and in seconds.
 #include "progress.h"
 
 #include <algorithm>
@@ -25,7 +25,7 @@ constexpr double defaultDelay = 1.0;
 constexpr std::chrono::milliseconds tickInterval{100};
 
 // The longest step text shown, in characters: the line stays within 80 columns.
-constexpr size_t maxStepLength = 56;
+constexpr size_t maxStepLength = 50;
 
 const char *const eraseLine = "\r\033[K";
 
@@ -128,13 +128,14 @@ void Progress::draw() {
     }
     // Short enough for any terminal's line, so that the carriage return goes back to its start.
     std::string line = std::string("\r") + programName + ": " + step_.substr(0, maxStepLength);
+    // The share where the step knows it, and the seconds so far: some steps (a library's
+    // parsing of a large file) report their share in large leaps.
     if (share_ >= 0) {
-        line += " " + std::to_string(static_cast<int>(std::min(share_, 1.0) * 100)) + "%";
-    } else {
-        line += " (" +
-                std::to_string(std::chrono::duration_cast<std::chrono::seconds>(running).count()) +
-                " s)";
+        line += " " + std::to_string(static_cast<int>(std::min(share_, 1.0) * 100)) + "%,";
     }
+    line += " " +
+            std::to_string(std::chrono::duration_cast<std::chrono::seconds>(running).count()) +
+            " s";
     if (shown_ && line == shownLine_) {
         return;
     }
