@@ -10,11 +10,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h> // open
+#include <stdexcept>
 #include <string>
-#include <unistd.h> // write, close, unlink, rmdir, chdir, fchdir
+#include <unistd.h> // write, close, unlink, rmdir
 
 #include "assets/model.h"
 #include "assets/texture.h"
+#include "little_endian.h"
+#include "working_directory.h"
 
 // The exact size of a heap block, known under AddressSanitizer: clang's builds (the fuzz build)
 // have the header that declares it, gcc's do not.
@@ -50,9 +53,6 @@ constexpr std::int64_t largestPixelData = INT32_MAX;
 // "" before. It is made in TMPDIR, else in /dev/shm, so that no input touches a disk, else in
 // /tmp.
 std::string scratch;
-// The working directory to go back to after a reader has run in the scratch directory; -1 until
-// the scratch directory is made.
-int home = -1;
 
 // What the walk over slot 1 saw: corners visited, corners whose records lay outside slot 1's
 // arrays, and the sum of every element read (so that every read is a real one).
@@ -84,11 +84,6 @@ const std::string &scratchDir() {
                                                              : "/tmp";
     std::string name = base + "/robot-fuzz-XXXXXX";
     if (mkdtemp(name.data()) == nullptr) {
-        return scratch;
-    }
-    home = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (home < 0) {
-        rmdir(name.c_str());
         return scratch;
     }
     scratch = name;
@@ -281,9 +276,7 @@ struct ImageHeader {
 };
 
 std::int64_t signed32At(const std::uint8_t *data, std::size_t at) {
-    const std::uint32_t u = data[at] | data[at + 1] << 8U | data[at + 2] << 16U |
-                            static_cast<std::uint32_t>(data[at + 3]) << 24U;
-    return static_cast<std::int32_t>(u);
+    return static_cast<std::int32_t>(getLittleEndian(data, at, 4));
 }
 
 ImageHeader readHeader(const std::uint8_t *data, std::size_t size) {
@@ -293,7 +286,7 @@ ImageHeader readHeader(const std::uint8_t *data, std::size_t size) {
     }
     header.width = signed32At(data, widthAt);
     header.height = signed32At(data, heightAt);
-    const unsigned bits = data[bitsPerPixelAt] | data[bitsPerPixelAt + 1] << 8U;
+    const unsigned bits = getLittleEndian(data, bitsPerPixelAt, 2);
     if (bits != 24 || header.width <= 0 || header.height <= 0) {
         return header;
     }
@@ -333,15 +326,17 @@ std::string checkModelInput(const std::uint8_t *data, std::size_t size) {
     }
     // Each input starts from an empty store, whatever the one before left.
     clearModel(loadedSlot);
-    const int freeBefore = lowestFreeDescriptor();
-    if (chdir(scratch.c_str()) != 0) {
-        return "cannot change to " + scratch;
+    bool leftOpen = false;
+    try {
+        const WorkingDirectory inScratch(scratch);
+        // Counted in the scratch directory: the way back is held open there.
+        const int freeBefore = lowestFreeDescriptor();
+        loadModel();
+        leftOpen = lowestFreeDescriptor() != freeBefore;
+    } catch (const std::runtime_error &e) {
+        return e.what();
     }
-    loadModel();
-    if (fchdir(home) != 0) {
-        return "cannot change back to the working directory";
-    }
-    if (lowestFreeDescriptor() != freeBefore) {
+    if (leftOpen) {
         return "loadModel left a file open";
     }
 

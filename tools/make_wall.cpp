@@ -18,7 +18,9 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
-#include <vector>
+#include <string>
+
+#include "bmp_header.h"
 
 namespace {
 
@@ -28,7 +30,6 @@ namespace {
 
 // Image side in pixels: a power of two, whose rows of 3-byte pixels need no padding.
 constexpr int side = 256;
-constexpr int headerSize = 54;
 constexpr int bytesPerPixel = 3;
 
 // Courses of stone across one image, each `side / courseCount` pixels high (in the room).
@@ -195,39 +196,19 @@ std::array<int, 3> pixel(const std::array<Course, courseCount> &courses, int u, 
             stoneColour[2] + shade - warmth};
 }
 
-void putLe(std::vector<uint8_t> &out, size_t at, uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; i++) {
-        out[at + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
-    }
-}
-
-std::vector<uint8_t> makeImage() {
-    constexpr uint32_t pixelBytes = side * side * bytesPerPixel;
-    std::vector<uint8_t> out(headerSize + pixelBytes, 0);
-    // File header, then a 40-byte information header: a plain bottom-up 24-bit BMP.
-    out[0] = 'B';
-    out[1] = 'M';
-    putLe(out, 2, headerSize + pixelBytes, 4);
-    putLe(out, 10, headerSize, 4);
-    putLe(out, 14, 40, 4);
-    putLe(out, 18, side, 4);
-    putLe(out, 22, side, 4);
-    putLe(out, 26, 1, 2);
-    putLe(out, 28, 24, 2);
-    putLe(out, 34, pixelBytes, 4);
-    // 72 dots per inch.
-    putLe(out, 38, 2835, 4);
-    putLe(out, 42, 2835, 4);
+std::string makeImage() {
+    // A plain bottom-up 24-bit BMP; the rows of 256 pixels need no padding.
+    std::string out = bmpHeader(side, side);
+    out.reserve(out.size() + static_cast<size_t>(side) * side * bytesPerPixel);
 
     std::array<Course, courseCount> courses;
     for (int c = 0; c < courseCount; c++) {
         courses[static_cast<size_t>(c)] = layCourse(c);
     }
-    size_t at = headerSize;
     for (int v = 0; v < side; v++) {
         for (int u = 0; u < side; u++) {
             for (const int channel : pixel(courses, u, v)) {
-                out[at++] = static_cast<uint8_t>(clampByte(channel));
+                out += static_cast<char>(clampByte(channel));
             }
         }
     }
@@ -241,10 +222,9 @@ int main(int argc, char **argv) {
         std::cerr << "usage: make_wall OUTPUT.bmp\n";
         return 2;
     }
-    const std::vector<uint8_t> image = makeImage();
+    const std::string image = makeImage();
     std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char *>(image.data()),
-              static_cast<std::streamsize>(image.size()));
+    out.write(image.data(), static_cast<std::streamsize>(image.size()));
     out.close();
     if (!out) {
         std::cerr << "make_wall: cannot write " << argv[1] << "\n";

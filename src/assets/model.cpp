@@ -2,6 +2,8 @@
 // text format ending with a line that begins with "@", read into fixed-capacity arrays.
 #include "assets/model.h"
 
+#include "assets/file_length.h"
+
 #include <climits>
 #include <cstring>
 
@@ -111,53 +113,143 @@ static void replaceSlashes(char *line) {
     }
 }
 
-// Takes one piece of a line (in radek) into `slot`. Each kind's counter is advanced before its
-// record is scanned, so a record takes an entry even when nothing in it converts; records
-// beyond the capacity are counted and not stored. Fields that do not convert stay 0.
-//
-// The scans' results are not used, and sscanf is the converter on purpose: the file format is
-// defined by the formatted scan, which stops at the first field that does not convert and leaves
-// it and the later ones as they were (zero). Numbers too large for a face number's int are
-// limited before the scan; a float beyond the float range is stored as an infinity (glibc's
-// strtof rules).
-// NOLINTBEGIN(cert-err33-c,cert-err34-c)
-static void readRecord(int slot) {
-    if (radek[0] == '@') {
-        err = 1;
+ModelPieceKind modelPieceKind(const char *piece) {
+    if (piece[0] == '@') {
+        return pieceEndMarker;
     }
-    if (radek[0] == 'v' && radek[1] != 't' && radek[1] != 'n') {
+    if (piece[0] == 'v') {
+        return piece[1] == 't' ? pieceTextureVertex : piece[1] == 'n' ? pieceNormal : pieceVertex;
+    }
+    return piece[0] == 'f' ? pieceFace : pieceIgnored;
+}
+
+// Takes one piece of a line (in radek) into `slot`, and says in `piece` what it took it for.
+// Each kind's counter is advanced before its record is scanned, so a record takes an entry even
+// when nothing in it converts; records beyond the capacity are counted and not stored. Fields
+// that do not convert stay 0.
+//
+// The scans' results are not used by the reader, only reported, and sscanf is the converter on
+// purpose: the file format is defined by the formatted scan, which stops at the first field that
+// does not convert and leaves it and the later ones as they were (zero). Numbers too large for a
+// face number's int are limited before the scan; a float beyond the float range is stored as an
+// infinity (glibc's strtof rules).
+// NOLINTBEGIN(cert-err34-c)
+static void readRecord(int slot, ModelPiece *piece) {
+    piece->kind = modelPieceKind(radek);
+    piece->number = 0;
+    piece->stored = false;
+    int converted = 0;
+    switch (piece->kind) {
+    case pieceEndMarker: err = 1; break;
+    case pieceVertex:
         i1 = countRecord(i1);
+        piece->number = i1;
         if (i1 < vertexCapacity) {
             float *v = vertex[slot][i1];
-            std::sscanf(radek + 1, "%f %f %f", &v[1], &v[2], &v[3]);
+            piece->stored = true;
+            converted = std::sscanf(radek + 1, "%f %f %f", &v[1], &v[2], &v[3]);
         }
-    }
-    if (radek[0] == 'v' && radek[1] == 't') {
+        break;
+    case pieceTextureVertex:
         i2 = countRecord(i2);
+        piece->number = i2;
         if (i2 < vertexCapacity) {
             float *t = Tvertex[slot][i2];
-            std::sscanf(radek + 2, " %f %f", &t[1], &t[2]);
+            piece->stored = true;
+            converted = std::sscanf(radek + 2, " %f %f", &t[1], &t[2]);
         }
-    }
-    if (radek[0] == 'v' && radek[1] == 'n') {
+        break;
+    case pieceNormal:
         i3 = countRecord(i3);
+        piece->number = i3;
         if (i3 < vertexCapacity) {
             float *n = Nvector[slot][i3];
-            std::sscanf(radek + 2, "%f %f %f", &n[1], &n[2], &n[3]);
+            piece->stored = true;
+            converted = std::sscanf(radek + 2, "%f %f %f", &n[1], &n[2], &n[3]);
         }
-    }
-    if (radek[0] == 'f') {
+        break;
+    case pieceFace:
         i4 = countRecord(i4);
+        piece->number = i4;
         if (i4 < faceCapacity) {
             replaceSlashes(radek);
             limitNumbers(radek + 1);
             std::int32_t(*c)[4] = faces[slot][i4];
-            std::sscanf(radek + 1, "%d %d %d %d %d %d %d %d %d", &c[1][1], &c[1][2], &c[1][3],
-                        &c[2][1], &c[2][2], &c[2][3], &c[3][1], &c[3][2], &c[3][3]);
+            piece->stored = true;
+            converted =
+                std::sscanf(radek + 1, "%d %d %d %d %d %d %d %d %d", &c[1][1], &c[1][2], &c[1][3],
+                            &c[2][1], &c[2][2], &c[2][3], &c[3][1], &c[3][2], &c[3][3]);
+        }
+        break;
+    case pieceIgnored: break;
+    }
+    // EOF (the text ended before the first field) stored nothing either.
+    piece->fields = converted > 0 ? converted : 0;
+}
+// NOLINTEND(cert-err34-c)
+
+// The bytes that fgets put in radek, NUL bytes included, when radek was filled with non-zero
+// bytes before: the terminating zero that it wrote is the last zero in the buffer.
+static int bytesRead() {
+    int last = lineReadLimit - 1;
+    while (last > 1 && radek[last] != '\0') {
+        last--;
+    }
+    return last;
+}
+
+// The reader, in two instances: readModel's, which reports nothing and does nothing for the
+// reports, and readModelReporting's, which hands each piece to `report`. Both store the same.
+template <bool reporting>
+static ModelReadEnd readPieces(int slot, FILE *file,
+                               void (*report)(const ModelPiece *piece, void *context),
+                               void *context) {
+    if (slot < 0 || slot >= modelSlotCount) {
+        return modelFileEnd;
+    }
+    clearModel(slot);
+    // A file whose length cannot be known may never end: it gives no model, like a file that
+    // does not open. Any other is read no further than its length says.
+    long long left = fileBytesLeft(file);
+    if (left < 0) {
+        return modelLengthUnknown;
+    }
+    slotWritten[slot] = true;
+    in = file;
+    ModelPiece piece = {};
+    piece.line = 1;
+    // The piece as read, before the face scan rewrites radek.
+    [[maybe_unused]] char text[lineBufferSize];
+    // Ends at the end marker, and at the end of the file, a read error or the file's length
+    // without one: what was read up to there is the model.
+    while (err == 0 && left > 0) {
+        if constexpr (reporting) {
+            std::memset(radek, '\n', sizeof radek);
+        }
+        if (std::fgets(radek, lineReadLimit, in) == nullptr) {
+            break;
+        }
+        // fgets read at least one byte, and at least the text before the first NUL byte: the
+        // count never runs ahead of the file, so that a file is read to its very end.
+        const size_t seen = std::strlen(radek);
+        left -= seen > 0 ? static_cast<long long>(seen) : 1;
+        if constexpr (reporting) {
+            piece.bytes = bytesRead();
+            std::memcpy(text, radek, static_cast<size_t>(piece.bytes) + 1);
+            piece.text = text;
+            piece.lineEnds = text[piece.bytes - 1] == '\n';
+        }
+        readRecord(slot, &piece);
+        if constexpr (reporting) {
+            report(&piece, context);
+            piece.place = piece.lineEnds ? 0 : piece.place + 1;
+            piece.line += piece.lineEnds ? 1 : 0;
         }
     }
+    in = nullptr;
+    f_celkem[slot] = i4 < faceCapacity ? i4 : faceCapacity - 1;
+    return err == 1 ? modelEndMarker : modelFileEnd;
 }
-// NOLINTEND(cert-err33-c,cert-err34-c)
 
 void clearModel(int slot) {
     if (slot < 0 || slot >= modelSlotCount) {
@@ -176,19 +268,13 @@ void clearModel(int slot) {
 }
 
 void readModel(int slot, FILE *file) {
-    if (slot < 0 || slot >= modelSlotCount) {
-        return;
-    }
-    clearModel(slot);
-    slotWritten[slot] = true;
-    in = file;
-    // Ends at the end marker, and at the end of the file or a read error without one: what
-    // was read up to there is the model.
-    while (err == 0 && std::fgets(radek, lineReadLimit, in) != nullptr) {
-        readRecord(slot);
-    }
-    in = nullptr;
-    f_celkem[slot] = i4 < faceCapacity ? i4 : faceCapacity - 1;
+    (void)readPieces<false>(slot, file, nullptr, nullptr);
+}
+
+ModelReadEnd readModelReporting(int slot, FILE *file,
+                                void (*report)(const ModelPiece *piece, void *context),
+                                void *context) {
+    return readPieces<true>(slot, file, report, context);
 }
 
 void loadModel() {

@@ -7,26 +7,8 @@
 #include <cstdio>
 #include <cstdlib> // malloc, free, exit
 
+#include "assets/file_length.h"
 #include "render/render.h" // textures, textureCount
-
-// ---------------------------------------------------------------------------------------------
-// Constants
-// ---------------------------------------------------------------------------------------------
-
-// The header, read as one block. Only three of its fields are used, all little-endian: width
-// and height (signed 32-bit, pixels) and bits per pixel (unsigned 16-bit). The rest of it
-// (signature, pixel-data offset, compression, ...) is ignored: the pixels always follow it.
-constexpr int bitmapHeaderSize = 54;
-constexpr int widthOffset = 18;
-constexpr int heightOffset = 22;
-constexpr int bitsPerPixelOffset = 28;
-
-// The one pixel format accepted: 3 bytes a pixel, taken as red, green, blue in that order.
-constexpr unsigned acceptedBitsPerPixel = 24;
-constexpr int64_t bytesPerPixel = 3;
-
-// Largest pixel data accepted, in bytes: what a signed 32-bit size holds.
-constexpr int64_t pixelDataLimit = INT32_MAX;
 
 // ---------------------------------------------------------------------------------------------
 // Functions
@@ -43,76 +25,70 @@ static unsigned readUnsigned16(const unsigned char *bytes) {
     return static_cast<unsigned>(bytes[0]) | static_cast<unsigned>(bytes[1]) << 8;
 }
 
-// Bytes of `file` from the current position to its end, or -1 when its length cannot be known
-// (a pipe, for example). Leaves the position where it was.
-static long long bytesLeft(FILE *file) {
-    const long here = ftell(file);
-    if (here < 0 || fseek(file, 0, SEEK_END) != 0) {
-        return -1;
+BitmapReason bitmapReadFile(FILE *file, int *width, int *height, unsigned char **pixels) {
+    // A file whose length cannot be known is not read at all, and no more is read of any other
+    // than its length says.
+    const long long length = fileBytesLeft(file);
+    if (length < 0) {
+        return bitmapLengthUnknown;
     }
-    const long end = ftell(file);
-    if (end < 0 || fseek(file, here, SEEK_SET) != 0) {
-        return -1;
-    }
-    return static_cast<long long>(end) - here;
-}
-
-// Reads header and pixel data from the open `file`. On success the pixel buffer is handed to
-// the caller; on failure nothing stays allocated. The file is the caller's to close.
-static int readBitmap(FILE *file, int *width, int *height, unsigned char **pixels) {
     unsigned char header[bitmapHeaderSize];
-    if (fread(header, 1, sizeof header, file) != sizeof header) {
-        return -1;
+    if (length < bitmapHeaderSize || fread(header, 1, sizeof header, file) != sizeof header) {
+        return bitmapShortHeader;
     }
-    const int32_t w = readSigned32(header + widthOffset);
-    const int32_t h = readSigned32(header + heightOffset);
-    if (readUnsigned16(header + bitsPerPixelOffset) != acceptedBitsPerPixel) {
-        return -1;
+    const int32_t w = readSigned32(header + bitmapWidthOffset);
+    const int32_t h = readSigned32(header + bitmapHeightOffset);
+    if (readUnsigned16(header + bitmapBitsOffset) != bitmapBitsPerPixel) {
+        return bitmapWrongBits;
     }
     // A side of 0 gives no pixel data; a negative height (a top-down image) or width is not
     // an image this reader takes.
     if (w <= 0 || h <= 0) {
-        return -1;
+        return bitmapBadSides;
     }
     // Both sides are below 2^31, so their product is below 2^62 and exact in 64 bits; the limit
     // is checked on it before the multiplication by 3 could overflow.
     const int64_t pixelCount = static_cast<int64_t>(w) * h;
-    if (pixelCount > pixelDataLimit / bytesPerPixel) {
-        return -1;
+    if (pixelCount > bitmapPixelDataLimit / bitmapBytesPerPixel) {
+        return bitmapTooLarge;
     }
-    const int64_t size = pixelCount * bytesPerPixel;
+    const int64_t size = pixelCount * bitmapBytesPerPixel;
     // A header that promises more than the file holds is refused before anything that large
-    // is allocated; so is a file whose length cannot be known.
-    if (bytesLeft(file) < size) {
-        return -1;
+    // is allocated.
+    if (length - bitmapHeaderSize < size) {
+        return bitmapShortPixels;
     }
     unsigned char *data = static_cast<unsigned char *>(malloc(static_cast<size_t>(size)));
     if (data == nullptr) {
-        return -1;
+        return bitmapNoMemory;
     }
     // One block, straight after the header; anything after it is never read.
     if (fread(data, 1, static_cast<size_t>(size), file) != static_cast<size_t>(size)) {
         free(data);
-        return -1;
+        return bitmapReadFailed;
     }
     *width = w;
     *height = h;
     *pixels = data;
-    return 0;
+    return bitmapAccepted;
 }
 
-int bitmapRead(const char *path, int *width, int *height, unsigned char **pixels) {
+BitmapReason bitmapReadReason(const char *path, int *width, int *height, unsigned char **pixels) {
     if (path == nullptr) {
-        return -1;
+        return bitmapNoPath;
     }
     FILE *file = fopen(path, "rb");
     if (file == nullptr) {
-        return -1;
+        return bitmapNotOpened;
     }
-    const int result = readBitmap(file, width, height, pixels);
+    const BitmapReason reason = bitmapReadFile(file, width, height, pixels);
     // The file was only read: a failure to close it loses nothing.
     (void)fclose(file);
-    return result;
+    return reason;
+}
+
+int bitmapRead(const char *path, int *width, int *height, unsigned char **pixels) {
+    return bitmapReadReason(path, width, height, pixels) == bitmapAccepted ? 0 : -1;
 }
 
 int bitmapLoad(int texture, const char *path) {

@@ -200,6 +200,12 @@ void headIsADirectory(const TempDir &dir) {
     std::filesystem::create_directory(dir.file("head.obj"));
 }
 
+// A device that gives bytes without end: the reader takes no more of it than its length, 0.
+void headIsEndless(const TempDir &dir) {
+    removeHead(dir);
+    std::filesystem::create_symlink("/dev/zero", dir.file("head.obj"));
+}
+
 // Random bytes, with lines of every kind mixed in, and numbers far outside the arrays.
 void garbageHead(const TempDir &dir) {
     std::mt19937 random(7);
@@ -234,8 +240,8 @@ class BadHeadFile : public testing::TestWithParam<BadHead> {};
 
 } // namespace
 
-// Without a head.obj that can be read, the program runs on and draws the room alone, exactly
-// as with a head.obj of no faces.
+// Without a head.obj that can be read, or with one that never ends, the program runs on and
+// draws the room alone, exactly as with a head.obj of no faces.
 TEST(RobotHead, MissingOrUnreadableHeadDrawsTheRoomAlone) {
     const TempDir emptyDir;
     copyData(emptyDir);
@@ -243,7 +249,8 @@ TEST(RobotHead, MissingOrUnreadableHeadDrawsTheRoomAlone) {
     Look empty;
     runAndLook(emptyDir.path(), empty);
     for (const BadHead &bad :
-         {BadHead{"missing", removeHead}, BadHead{"directory", headIsADirectory}}) {
+         {BadHead{"missing", removeHead}, BadHead{"directory", headIsADirectory},
+          BadHead{"endless", headIsEndless}}) {
         SCOPED_TRACE(bad.name);
         const TempDir dir;
         copyData(dir);

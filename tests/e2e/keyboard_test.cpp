@@ -3,6 +3,7 @@
 // status 0. It prints nothing throughout.
 #include <gtest/gtest.h>
 
+#include "glmath.h"
 #include "robot_run.h"
 
 namespace {
@@ -18,6 +19,9 @@ bool isHead(const uint8_t *p) {
 struct HeadOnScreen {
     long pixels = 0;
     int top = 1 << 30, bottom = -1;
+    int left = 1 << 30, right = -1;
+    // Screen column halfway between the head's leftmost and rightmost pixels.
+    double middle() const { return (left + right) / 2.0; }
 };
 
 HeadOnScreen findHead(const Screenshot &shot) {
@@ -28,6 +32,8 @@ HeadOnScreen findHead(const Screenshot &shot) {
                 head.pixels++;
                 head.top = std::min(head.top, y);
                 head.bottom = std::max(head.bottom, y);
+                head.left = std::min(head.left, x);
+                head.right = std::max(head.right, x);
             }
         }
     }
@@ -107,5 +113,39 @@ TEST_F(Keys, UpArrowMovesTheHeadTowardsTheBackWall) {
     const double areaRatio = static_cast<double>(after.pixels) / static_cast<double>(before.pixels);
     EXPECT_NEAR(heightRatio, 30.0 / 50.0, 0.08);
     EXPECT_NEAR(areaRatio, 0.36, 0.12);
+    quitAndCheck();
+}
+
+// Ten presses of Left, then twenty of Right, move the head one unit a press across the view, by
+// as many pixels as the projection gives its centre (30 units in front of the viewer) for an
+// offset of 10 units to either side.
+TEST_F(Keys, LeftAndRightArrowsMoveTheHeadSideways) {
+    const HeadOnScreen start = findHead(run.client().screenshot());
+    ASSERT_GT(start.pixels, 1000);
+    const WindowGeometry window = run.client().geometry(this->window);
+    const Mat4 projection = perspective(70.0, static_cast<double>(window.width) / window.height,
+                                        static_cast<double>(0.1f), 300.0);
+    const auto column = [&](double x) {
+        return toWindow(projection * Vec4{x, 4.9, -30, 1}, window.width, window.height).x;
+    };
+    const double shift = column(10) - column(0);
+    ASSERT_GT(shift, 100) << "a shift that shows";
+
+    for (int i = 0; i < 10; i++) {
+        run.client().pressKey(this->window, "Left");
+    }
+    sleepMs(settleMs);
+    const HeadOnScreen left = findHead(run.client().screenshot());
+    for (int i = 0; i < 20; i++) {
+        run.client().pressKey(this->window, "Right");
+    }
+    sleepMs(settleMs);
+    const HeadOnScreen right = findHead(run.client().screenshot());
+
+    EXPECT_NEAR(left.middle() - start.middle(), -shift, 0.1 * shift);
+    EXPECT_NEAR(right.middle() - start.middle(), shift, 0.1 * shift);
+    // Sideways only: the head keeps its height on the screen.
+    EXPECT_NEAR(left.bottom - left.top, start.bottom - start.top, 3);
+    EXPECT_NEAR(right.bottom - right.top, start.bottom - start.top, 3);
     quitAndCheck();
 }

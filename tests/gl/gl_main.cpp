@@ -3,10 +3,10 @@
 // keeps each test process's window from being covered by another's: freeglut does not redraw
 // a window that is fully covered.
 #include <GL/freeglut.h>
-#include <chrono>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+#include "glut_window.h"
 #include "xserver.h"
 
 int main(int argc, char **argv) {
@@ -17,20 +17,8 @@ int main(int argc, char **argv) {
     }
     const XServer server;
     setenv("DISPLAY", server.display().c_str(), 1);
-    glutInit(&argc, argv);
-    glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
-    glutInitWindowPosition(0, 0);
-    glutInitWindowSize(500, 500);
-    glutCreateWindow("robot GL tests");
-    // The window must be on the screen before the tests draw into it: freeglut draws it for
-    // the first time once it is.
-    static bool drawn = false;
-    glutDisplayFunc([] { drawn = true; });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!drawn && std::chrono::steady_clock::now() < deadline) {
-        glutMainLoopEvent();
-    }
-    glutDisplayFunc([] {});
+    // The tests draw into it from the start.
+    openGlutWindow(&argc, argv, {"robot GL tests", 0, 0, 500, 500, true, nullptr});
     const int result = RUN_ALL_TESTS();
     // Close the connection before the server goes away.
     glutExit();

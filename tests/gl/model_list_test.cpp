@@ -9,6 +9,7 @@
 #include "feedback.h"
 #include "gl_fixture.h"
 #include "glmath.h"
+#include "lit_colour.h"
 
 namespace {
 
@@ -139,38 +140,6 @@ TEST_F(ModelList, EmptyModelDrawsNothing) {
     }
 }
 
-namespace {
-
-// The green that the program's light and material give a point at `p` (eye coordinates) with
-// the normal `n`, worked out from the fixed-function lighting equation: no ambient (the
-// material's is black), diffuse 0.5 times the cosine to the light, and a specular highlight
-// of 0.7 with exponent 20 towards a viewer at infinity on +z.
-double expectedGreen(const double p[3], const double n[3]) {
-    double l[3], h[3], length = 0, nLength = 0;
-    for (int k = 0; k < 3; k++) {
-        l[k] = lightPosition[k] - p[k];
-        length += l[k] * l[k];
-        nLength += n[k] * n[k];
-    }
-    double diffuse = 0, hLength = 0;
-    for (int k = 0; k < 3; k++) {
-        l[k] /= std::sqrt(length);
-        diffuse += l[k] * n[k] / std::sqrt(nLength);
-        h[k] = l[k] + (k == 2 ? 1 : 0);
-        hLength += h[k] * h[k];
-    }
-    if (diffuse <= 0) {
-        return 0;
-    }
-    double specular = 0;
-    for (int k = 0; k < 3; k++) {
-        specular += h[k] / std::sqrt(hLength) * n[k] / std::sqrt(nLength);
-    }
-    return std::min(1.0, 0.5 * diffuse + 0.7 * std::pow(std::max(specular, 0.0), 20));
-}
-
-} // namespace
-
 // The normals of the file reach OpenGL, and the list brings them to unit length: a face
 // with a long normal turned to the light is lit as the lighting equation says, whether or
 // not normalisation was on before; a face whose normal number is 0 (the zero normal) is not.
@@ -187,7 +156,8 @@ TEST_F(ModelList, NormalsReachTheLight) {
     for (int k = 0; k < 3; k++) {
         SCOPED_TRACE("corner " + std::to_string(k + 1));
         const double *lit = drawn[0].vertices[k].color;
-        const double green = expectedGreen(positions[k], normal);
+        // The modelview matrix is the identity: model and eye coordinates are the same.
+        const double green = litColour(positions[k], normal)[1];
         EXPECT_GT(green, 0.3) << "the face is turned to the light";
         EXPECT_NEAR(lit[0], 0, 1e-3);
         EXPECT_NEAR(lit[1], green, 2e-3);

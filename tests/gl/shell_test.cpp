@@ -34,9 +34,6 @@ TEST_F(GlTest, TimerRequestsARedrawAndRearmsWithTheSameValue) {
     }
 }
 
-// The value that the timer is armed with, known when the program is built.
-static_assert(timerValue == 4660);
-
 // Run by the real event loop, each timer call arms exactly one next call, always with 4660,
 // and each one gives exactly one frame, which turns a spinning head by one step.
 TEST_F(GlTest, TimerDrivesOneFramePerCall) {

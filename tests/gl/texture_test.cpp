@@ -16,6 +16,7 @@
 #include "glmath.h"
 #include "process.h"
 #include "room.h"
+#include "working_directory.h"
 
 using namespace std::string_literals;
 
@@ -270,14 +271,12 @@ TEST_F(TextureTest, LoadTexturesFillsFourNamesFromFourReads) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     resetProbes();
     const int descriptorsBefore = openDescriptors();
-    const std::filesystem::path home = std::filesystem::current_path();
-    std::filesystem::current_path(dir_.path());
-    allocationProbes.watching = true;
-
-    loadTextures();
-
-    allocationProbes.watching = false;
-    std::filesystem::current_path(home);
+    {
+        const WorkingDirectory inDir(dir_.path());
+        allocationProbes.watching = true;
+        loadTextures();
+        allocationProbes.watching = false;
+    }
     EXPECT_EQ(openDescriptors(), descriptorsBefore);
     EXPECT_EQ(allocationProbes.allocations, 4);
     EXPECT_EQ(allocationProbes.liveBlocks, 0);

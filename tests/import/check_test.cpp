@@ -1,15 +1,21 @@
 // robot-import check: a table of asset directories, each with one thing wrong (or nothing),
-// checked by the real tool; each must give the right words and exit status. And the command
-// line: help, and usage errors with status 2.
+// checked by the real tool; each must give exactly the right findings, by tag and line, and
+// the right exit status. And the command line: help, and usage errors with status 2.
+#include <algorithm>
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "bmp_bytes.h"
+#include "endless_fifo.h"
 #include "import_support.h"
 #include "process.h"
+
+using namespace std::string_literals;
 
 namespace {
 
@@ -103,8 +109,15 @@ struct CheckCase {
     std::string model = joined(goodModel()); // head.obj
     std::string picture = goodImage;         // wall7.bmp
     bool noModel = false, noImage = false, imageIsDirectory = false;
+    // What head.obj or wall7.bmp is a link to, instead of a file ("" for none).
+    std::string modelLink, imageLink;
+    // head.obj is a FIFO that no one writes to: opening it as the viewer does would wait.
+    bool modelIsSilentFifo = false;
     int status = 0;
-    std::vector<std::string> words; // each must appear in the report
+    // Every finding of the report, as "FILE[:LINE]: problem|note [tag]".
+    std::vector<std::string> findings;
+    // Lines that must be in the report as they stand: the counts, and the verdict.
+    std::vector<std::string> words;
 };
 
 void PrintTo(const CheckCase &c, std::ostream *out) {
@@ -112,206 +125,249 @@ void PrintTo(const CheckCase &c, std::ostream *out) {
 }
 
 CheckCase modelCase(const char *name, std::string model, int status,
-                    std::vector<std::string> words) {
+                    std::vector<std::string> findings, std::vector<std::string> words = {}) {
     CheckCase c;
     c.name = name;
     c.model = std::move(model);
     c.status = status;
+    c.findings = std::move(findings);
     c.words = std::move(words);
     return c;
 }
 
 CheckCase imageCase(const char *name, std::string picture, int status,
-                    std::vector<std::string> words) {
+                    std::vector<std::string> findings, std::vector<std::string> words = {}) {
     CheckCase c;
     c.name = name;
     c.picture = std::move(picture);
     c.status = status;
+    c.findings = std::move(findings);
     c.words = std::move(words);
     return c;
 }
 
 const std::string fine = "Both files are fine: the viewer will show them as they are.";
-const std::string quits = "the viewer ends at start-up, before it draws anything, without a "
-                          "message (exit status 0)";
+
+// The findings in a report, each as "FILE[:LINE]: problem|note [tag]", sorted; the lines that
+// count the findings of a kind beyond those shown ("... and 3 more lines like the above") are
+// left out.
+std::vector<std::string> findingsIn(const std::string &report) {
+    std::vector<std::string> found;
+    std::istringstream lines(report);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const size_t tag = line.rfind(" [");
+        if (tag == std::string::npos || line.back() != ']') {
+            continue;
+        }
+        for (const std::string label : {"problem", "note"}) {
+            const size_t at = line.find(": " + label + ": ");
+            if (at != std::string::npos && at < tag && line.find(' ') > at &&
+                line.compare(at + label.size() + 4, 8, "... and ") != 0) {
+                found.push_back(line.substr(0, at) + ": " + label + line.substr(tag));
+            }
+        }
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
 
 std::vector<CheckCase> checkCases() {
     std::vector<CheckCase> cases;
     cases.push_back(
-        modelCase("GoodFiles", joined(goodModel()), 0,
+        modelCase("GoodFiles", joined(goodModel()), 0, {},
                   {"head.obj: 4 vertices, 3 texture vertices, 4 normals, 4 faces; it "
                    "ends with the end marker \"@\".",
                    "wall7.bmp: 4 x 4 pixels, 24 bits a pixel: the viewer loads it.", fine}));
-    cases.push_back(modelCase("WindowsLineEnds", joined(goodModel(), "\r\n"), 0, {fine}));
+    cases.push_back(modelCase("WindowsLineEnds", joined(goodModel(), "\r\n"), 0, {}, {fine}));
 
     // The model file: what the viewer shows no robot for.
-    CheckCase missing = modelCase(
-        "ModelMissing", "", 1,
-        {"head.obj: problem: there is no such file: the viewer shows the room without a robot",
-         "1 problem: the viewer will not show these files as they are meant."});
+    CheckCase missing = modelCase("ModelMissing", "", 1, {"head.obj: problem [model-missing]"},
+                                  {"1 problem: the viewer will not show these files as they "
+                                   "are meant."});
     missing.noModel = true;
     cases.push_back(missing);
+    // A device that never ends, which the viewer reads no further than its length, 0.
+    CheckCase device = modelCase("ModelIsADevice", "", 1, {"head.obj: problem [not-regular]"});
+    device.noModel = true;
+    device.modelLink = "/dev/zero";
+    cases.push_back(device);
+    CheckCase silentFifo =
+        modelCase("ModelIsAPipeWithoutWriter", "", 1, {"head.obj: problem [not-regular]"});
+    silentFifo.noModel = true;
+    silentFifo.modelIsSilentFifo = true;
+    cases.push_back(silentFifo);
     cases.push_back(modelCase("EndMarkerFirst", withInserted(1, "@"), 1,
-                              {"head.obj: 0 vertices", "head.obj: problem: the file has no faces",
-                               "head.obj:2: problem: 15 records after the end marker"}));
+                              {"head.obj:2: problem [after-end]", "head.obj: problem [no-faces]"},
+                              {"head.obj: 0 vertices"}));
     cases.push_back(modelCase("NoEndMarker", withoutLines(16, 16), 1,
-                              {"no end marker.", "head.obj: problem: the file has no end marker"}));
-    cases.push_back(modelCase(
-        "RecordsAfterEnd", joined(goodModel()) + "f 1/1/1 2/2/2 3/3/3\nv 1 2 3\n", 1,
-        {"head.obj:17: problem: 2 records after the end marker (\"@\"), from here on: the viewer "
-         "never reads them"}));
+                              {"head.obj: problem [no-end]"}, {"faces; no end marker."}));
+    cases.push_back(modelCase("RecordsAfterEnd",
+                              joined(goodModel()) + "f 1/1/1 2/2/2 3/3/3\nv 1 2 3\n", 1,
+                              {"head.obj:17: problem [after-end]"}));
 
     // Face numbers that name no record.
     cases.push_back(modelCase("VertexNumberBeyondCount", withLine(13, "f 1/1/2 3/2/2 9/3/2"), 1,
-                              {"head.obj:13: problem: face 2, corner 3: vertex number 9 is beyond "
-                               "the 4 vertices in the file: the viewer draws that corner at the "
-                               "model's origin"}));
+                              {"head.obj:13: problem [vertex-number]"}));
     cases.push_back(modelCase("NegativeNumber", withLine(12, "f -4/1/1 2/2/1 3/3/1"), 1,
-                              {"head.obj:12: problem: face 1, corner 1: vertex number -4 is "
-                               "negative, and relative numbers are not taken"}));
+                              {"head.obj:12: problem [vertex-number]"}));
+    cases.push_back(modelCase("NumberBeyondCapacity", withLine(12, "f 12000/1/1 2/2/1 3/3/1"), 1,
+                              {"head.obj:12: problem [vertex-number]"}));
+    cases.push_back(modelCase("NormalNumberBeyondCount", withLine(14, "f 1/1/3 4/2/3 2/3/5"), 1,
+                              {"head.obj:14: problem [normal-number]"}));
     cases.push_back(
-        modelCase("NumberBeyondCapacity", withLine(12, "f 12000/1/1 2/2/1 3/3/1"), 1,
-                  {"vertex number 12,000 is beyond the 9,999 vertices the viewer holds"}));
+        modelCase("NoNormals", withoutLines(8, 11), 1, {"head.obj: problem [no-normals]"}));
     cases.push_back(
-        modelCase("NormalNumberBeyondCount", withLine(14, "f 1/1/3 4/2/3 2/3/5"), 1,
-                  {"head.obj:14: problem: face 3, corner 3: normal number 5 is beyond "
-                   "the 4 normals in the file: the viewer gives that corner no normal"}));
-    cases.push_back(modelCase("NoNormals", withoutLines(8, 11), 1,
-                              {"head.obj: problem: the file has no normals (\"vn\" lines)"}));
-    cases.push_back(modelCase("ZeroNormal", withLine(8, "vn 0 0 0"), 1,
-                              {"head.obj:8: problem: the normal (0, 0, 0) has no direction"}));
+        modelCase("ZeroNormal", withLine(8, "vn 0 0 0"), 1, {"head.obj:8: problem [normal-zero]"}));
     // Only a note: the viewer does not texture the head.
     cases.push_back(modelCase("TextureNumberBeyondCount", withLine(12, "f 1/7/1 2/2/1 3/3/1"), 0,
-                              {"head.obj:12: note: face 1, corner 1: texture vertex number 7 is "
-                               "beyond the 3 texture vertices in the file",
-                               fine}));
+                              {"head.obj:12: note [texture-number]"}, {fine}));
 
     // Faces written otherwise than as three v/vt/vn corners.
     cases.push_back(modelCase("QuadFace", withLine(12, "f 1/1/1 2/2/1 3/3/1 4/1/1"), 1,
-                              {"head.obj:12: problem: a face with 4 corners: the viewer keeps the "
-                               "first three"}));
-    cases.push_back(
-        modelCase("CornerWithoutTextureVertex", withLine(12, "f 1//1 2//1 3//1"), 1,
-                  {"head.obj:12: problem: corner \"1//1\" is not written vertex/texture "
-                   "vertex/normal"}));
+                              {"head.obj:12: problem [face-corners]"}));
+    cases.push_back(modelCase("CornerWithoutTextureVertex", withLine(12, "f 1//1 2//1 3//1"), 1,
+                              {"head.obj:12: problem [face-form]"}));
     cases.push_back(modelCase("CornerOfVertexAlone", withLine(12, "f 1 2 3"), 1,
-                              {"head.obj:12: problem: corner \"1\" is not written"}));
+                              {"head.obj:12: problem [face-form]"}));
+    cases.push_back(modelCase("TwoCorners", withLine(12, "f 1/1/1 2/2/1"), 1,
+                              {"head.obj:12: problem [face-few-corners]"}));
     cases.push_back(modelCase("NoBlankAfterF", withLine(12, "f1/1/1 2/2/1 3/3/1"), 1,
-                              {"head.obj:12: problem: \"f1/1/1 2/2/1 3/3/1\" has no blank after "
-                               "\"f\""}));
+                              {"head.obj:12: problem [face-no-blank]"}));
     std::vector<std::string> quads = goodModel();
     for (int k = 0; k < 8; k++) {
         quads.insert(quads.begin() + 15, "f 1/1/1 2/2/1 3/3/1 4/1/1");
     }
     cases.push_back(
         modelCase("ManyLinesOfOneKind", joined(quads), 1,
-                  {"head.obj:16: problem: a face with 4 corners",
-                   "head.obj:20: problem: a face with 4 corners",
-                   "head.obj: problem: ... and 3 more lines like the above", "8 problems"}));
+                  {"head.obj:16: problem [face-corners]", "head.obj:17: problem [face-corners]",
+                   "head.obj:18: problem [face-corners]", "head.obj:19: problem [face-corners]",
+                   "head.obj:20: problem [face-corners]"},
+                  {"head.obj: problem: ... and 3 more lines like the above "
+                   "[face-corners]",
+                   "8 problems"}));
 
-    // Lines the viewer ignores or misreads.
+    // Lines the viewer ignores or misreads. Without its line 2, the model has three vertices,
+    // and the faces that use the fourth (lines 13 to 15) name none.
+    const std::vector<std::string> noFourthVertex = {"head.obj:13: problem [vertex-number]",
+                                                     "head.obj:14: problem [vertex-number]",
+                                                     "head.obj:15: problem [vertex-number]"};
+    const auto plus = [](std::vector<std::string> list, const std::vector<std::string> &more) {
+        list.insert(list.end(), more.begin(), more.end());
+        return list;
+    };
     cases.push_back(modelCase("IndentedVertex", withLine(2, "  v -100 -100 100"), 1,
-                              {"head.obj:2: problem: \"  v -100 -100 100\" does not begin with its "
-                               "letter (it begins with a blank): the viewer ignores the line"}));
+                              plus({"head.obj:2: problem [indented]"}, noFourthVertex)));
     cases.push_back(modelCase("UpperCaseVertex", withLine(2, "V -100 -100 100"), 1,
-                              {"head.obj:2: problem: \"V -100 -100 100\" begins with an upper-case "
-                               "letter: the viewer ignores the line"}));
-    cases.push_back(modelCase("ByteOrderMark", "\xef\xbb\xbf" + joined(goodModel()), 1,
-                              {"head.obj:1: problem:", "with a byte-order mark"}));
-    cases.push_back(modelCase("ParameterVertex", withInserted(5, "vp 0.5 0.5"), 1,
-                              {"head.obj:5: problem: \"vp 0.5 0.5\" is not a vertex"}));
-    cases.push_back(modelCase("VertexWithTwoNumbers", withLine(1, "v 0 100"), 1,
-                              {"head.obj:1: problem: a vertex with fewer than three numbers"}));
+                              plus({"head.obj:2: problem [upper-case]"}, noFourthVertex)));
+    // Without its first vertex, the head left is flat and off the origin.
     cases.push_back(modelCase(
-        "LongFaceLine", withLine(12, "f 1/1/1 2/2/1" + std::string(120, ' ') + "3/3/1"), 1,
-        {"head.obj:12: problem: the line is longer than 126 characters: the viewer takes only "
-         "the first 126 for a face, and loses the rest"}));
+        "ByteOrderMark", "\xef\xbb\xbf" + joined(goodModel()), 1,
+        plus({"head.obj:1: problem [indented]", "head.obj: note [size]", "head.obj: note [centre]"},
+             noFourthVertex),
+        {"with a byte-order mark"}));
+    cases.push_back(modelCase("ParameterVertex", withInserted(5, "vp 0.5 0.5"), 1,
+                              {"head.obj:5: problem [vertex-other]"}));
+    cases.push_back(modelCase("VertexWithTwoNumbers", withLine(1, "v 0 100"), 1,
+                              {"head.obj:1: problem [vertex-numbers]"}));
+    cases.push_back(modelCase("TextureVertexWithOneNumber", withLine(5, "vt 0"), 0,
+                              {"head.obj:5: note [texture-numbers]"}));
+    cases.push_back(modelCase("NormalWithTwoNumbers", withLine(11, "vn 0 -1"), 1,
+                              {"head.obj:11: problem [normal-numbers]"}));
+    // The NUL byte hides the rest of line 1 from the viewer; the lines after it keep their
+    // numbers.
+    cases.push_back(
+        modelCase("NulByte", withLine(14, "f 1/1/3 4/2/3 2/3/5").replace(9, 1, "\0 x\n"s), 1,
+                  {"head.obj:1: problem [nul]", "head.obj:14: problem [normal-number]"}));
+    cases.push_back(
+        modelCase("LongFaceLine", withLine(12, "f 1/1/1 2/2/1" + std::string(120, ' ') + "3/3/1"),
+                  1, {"head.obj:12: problem [long-line]"},
+                  {"head.obj:12: problem: the line is longer than 126 characters: the viewer "
+                   "takes only the first 126 for a face, and loses the rest [long-line]"}));
     cases.push_back(
         modelCase("LongCommentHidingAFace",
                   withInserted(1, "#" + std::string(125, 'x') + "f 1/1/1 2/2/1 3/3/1"), 1,
-                  {"head.obj:1: problem: the line is longer than 126 characters: the "
-                   "viewer cuts it in pieces of 126, and takes a later piece for a face"}));
+                  {"head.obj:1: problem [long-line]"},
+                  {"the viewer cuts it in pieces of 126, and takes a later piece for a face"}));
     cases.push_back(
-        modelCase("LongCommentAlone", withInserted(1, "#" + std::string(200, 'x')), 0, {fine}));
+        modelCase("LongCommentAlone", withInserted(1, "#" + std::string(200, 'x')), 0, {}, {fine}));
 
     // Over the capacity.
     cases.push_back(modelCase("TooManyVertices", withMore("v 1 1 1", 10000, false), 1,
+                              {"head.obj: problem [capacity]"},
                               {"head.obj: problem: the file has 10,004 vertices, more than the "
                                "9,999 the viewer holds"}));
     cases.push_back(
         modelCase("TooManyFaces", withMore("f 1/1/1 2/2/1 3/3/1", 20000, true), 1,
+                  {"head.obj: problem [capacity]"},
                   {"head.obj: 4 vertices, 3 texture vertices, 4 normals, 20,004 faces",
-                   "head.obj: problem: the file has 20,004 faces, more than the 19,999 "
-                   "the viewer holds: it leaves out the rest, and the head has holes"}));
+                   "the file has 20,004 faces, more than the 19,999 the viewer holds"}));
 
     // Notes on size and place.
-    cases.push_back(modelCase("SmallModel", movedModel(0.01, 0), 0,
+    cases.push_back(modelCase("SmallModel", movedModel(0.01, 0), 0, {"head.obj: note [size]"},
                               {"head.obj: note: the head is 2 units tall", fine}));
-    cases.push_back(modelCase("OffCentre", movedModel(1, 500), 0,
-                              {"head.obj: note: the head's middle is at (500, 0, 0)", fine}));
+    cases.push_back(modelCase("OffCentre", movedModel(1, 500), 0, {"head.obj: note [centre]"},
+                              {"the head's middle is at (500, 0, 0)", fine}));
 
     // The wall image: what the viewer ends at start-up for.
-    CheckCase noImage =
-        imageCase("ImageMissing", "", 1, {"wall7.bmp: problem: there is no such file: " + quits});
+    CheckCase noImage = imageCase("ImageMissing", "", 1, {"wall7.bmp: problem [image-missing]"});
     noImage.noImage = true;
     cases.push_back(noImage);
-    CheckCase directory = imageCase("ImageIsADirectory", "", 1,
-                                    {"wall7.bmp: problem: this is not a regular file: " + quits});
+    CheckCase directory =
+        imageCase("ImageIsADirectory", "", 1, {"wall7.bmp: problem [not-regular]"});
     directory.noImage = true;
     directory.imageIsDirectory = true;
     cases.push_back(directory);
-    cases.push_back(
-        imageCase("ShorterThanHeader", goodImage.substr(0, 53), 1,
-                  {"wall7.bmp: the viewer cannot load it.",
-                   "the file is 53 bytes long, shorter than the 54-byte header: " + quits}));
+    CheckCase imageDevice =
+        imageCase("ImageIsADevice", "", 1, {"wall7.bmp: problem [not-regular]"});
+    imageDevice.noImage = true;
+    imageDevice.imageLink = "/dev/zero";
+    cases.push_back(imageDevice);
+    cases.push_back(imageCase(
+        "ShorterThanHeader", goodImage.substr(0, 53), 1, {"wall7.bmp: problem [short-header]"},
+        {"wall7.bmp: the viewer cannot load it.",
+         "the file is 53 bytes long, shorter than the 54-byte header: the viewer ends "
+         "at start-up, before it draws anything, without a message (exit status 0)"}));
     cases.push_back(imageCase("ThirtyTwoBits", image(4, 4, 64, 32), 1,
+                              {"wall7.bmp: problem [bits]"},
                               {"the image has 32 bits a pixel; the viewer takes only 24"}));
-    cases.push_back(imageCase("WidthZero", image(0, 4, 48), 1,
-                              {"the image's sides, 0 x 4, are not both positive: " + quits}));
+    cases.push_back(imageCase("WidthZero", image(0, 4, 48), 1, {"wall7.bmp: problem [sides]"}));
+    cases.push_back(imageCase("TopDown", image(4, -4, 48), 1, {"wall7.bmp: problem [sides]"},
+                              {"the image's height is negative (4 x -4"}));
     cases.push_back(
-        imageCase("TopDown", image(4, -4, 48), 1,
-                  {"the image's height is negative (4 x -4: rows stored from the top)"}));
+        imageCase("TooLarge", image(65536, 65536, 0), 1, {"wall7.bmp: problem [too-large]"}));
     cases.push_back(imageCase("ShortPixelData", image(4, 4, 47), 1,
+                              {"wall7.bmp: problem [short-pixels]"},
                               {"the file holds 47 bytes of pixels after the header, fewer than "
-                               "the 4 x 4 x 3 = 48 it needs: " +
-                               quits}));
+                               "the 4 x 4 x 3 = 48 it needs"}));
 
     // Images the viewer loads and shows wrongly.
-    cases.push_back(imageCase("PaddedRows", image(2, 2, 16), 1,
-                              {"wall7.bmp: 2 x 2 pixels",
-                               "wall7.bmp: problem: the image's rows "
-                               "are 2 pixels wide",
-                               "comes out sheared", "1 problem"}));
+    cases.push_back(imageCase("PaddedRows", image(2, 2, 16), 1, {"wall7.bmp: problem [padding]"},
+                              {"wall7.bmp: 2 x 2 pixels", "1 problem"}));
     cases.push_back(imageCase("PixelsAfterPalette", withField(image(4, 4, 48 + 1024), 10, 1078, 4),
-                              1,
-                              {"the image's pixels begin at byte 1,078, but the viewer reads "
-                               "them from byte 54 on"}));
+                              1, {"wall7.bmp: problem [data-offset]"}));
     cases.push_back(imageCase("Compressed", withField(goodImage, 30, 1, 4), 1,
-                              {"the image is compressed (method 1)"}));
-    cases.push_back(imageCase("NotPowersOfTwo", image(12, 4, 144), 1,
-                              {"wall7.bmp: problem: 12 x 4: sides that are not powers of two; "
-                               "OpenGL 1.1 refuses such a texture, and the viewer then draws the "
-                               "room flat red"}));
+                              {"wall7.bmp: problem [compression]"}));
+    cases.push_back(
+        imageCase("NotPowersOfTwo", image(12, 4, 144), 1, {"wall7.bmp: problem [power-of-two]"}));
     cases.push_back(imageCase("PaddedAndNotPowersOfTwo", image(3, 2, 24), 1,
-                              {"comes out sheared", "not powers of two", "2 problems"}));
+                              {"wall7.bmp: problem [padding]", "wall7.bmp: problem [power-of-two]"},
+                              {"2 problems"}));
 
     // Notes only.
     cases.push_back(
-        imageCase("PackedRows", image(2, 2, 12), 0,
-                  {"wall7.bmp: note: the image's rows are stored without the padding", fine}));
+        imageCase("PackedRows", image(2, 2, 12), 0, {"wall7.bmp: note [padding]"}, {fine}));
     cases.push_back(imageCase("Over1024", image(2048, 4, size_t{2048} * 4 * 3), 0,
-                              {"wall7.bmp: note: sides over 1024 pixels may be more than some "
-                               "OpenGL implementations take",
-                               fine}));
+                              {"wall7.bmp: note [large]"}, {fine}));
     cases.push_back(imageCase("NoSignature", withField(goodImage, 0, 'X' | 'Y' << 8, 2), 0,
-                              {"wall7.bmp: note: the file does not begin with \"BM\"", fine}));
+                              {"wall7.bmp: note [signature]"}, {fine}));
     return cases;
 }
 
 class CheckTable : public testing::TestWithParam<CheckCase> {};
 
-// The report holds the words of the case, and the status is its status; nothing is said on
-// standard error, and the files are left as they were.
+// The report holds exactly the findings of the case, and its lines; the status is its status;
+// nothing is said on standard error, and the files are left as they were.
 TEST_P(CheckTable, ReportsWhatTheViewerWillShow) {
     const CheckCase &c = GetParam();
     const TempDir dir;
@@ -324,12 +380,24 @@ TEST_P(CheckTable, ReportsWhatTheViewerWillShow) {
     if (c.imageIsDirectory) {
         ASSERT_EQ(mkdir(dir.file("wall7.bmp").c_str(), 0700), 0);
     }
+    if (c.modelIsSilentFifo) {
+        ASSERT_EQ(mkfifo(dir.file("head.obj").c_str(), 0600), 0);
+    }
+    if (!c.modelLink.empty()) {
+        ASSERT_EQ(symlink(c.modelLink.c_str(), dir.file("head.obj").c_str()), 0);
+    }
+    if (!c.imageLink.empty()) {
+        ASSERT_EQ(symlink(c.imageLink.c_str(), dir.file("wall7.bmp").c_str()), 0);
+    }
 
     const ToolRun run = runImport({"check"}, dir.path());
 
     ASSERT_TRUE(run.exited) << run.err;
     EXPECT_EQ(run.status, c.status) << run.out;
     EXPECT_EQ(run.err, "");
+    std::vector<std::string> findings = c.findings;
+    std::sort(findings.begin(), findings.end());
+    EXPECT_EQ(findingsIn(run.out), findings) << run.out;
     for (const std::string &words : c.words) {
         EXPECT_NE(run.out.find(words), std::string::npos) << "\"" << words << "\" not in:\n"
                                                           << run.out;
@@ -343,6 +411,23 @@ INSTANTIATE_TEST_SUITE_P(Directories, CheckTable, testing::ValuesIn(checkCases()
                          [](const testing::TestParamInfo<CheckCase> &info) {
                              return std::string(info.param.name);
                          });
+
+// A head.obj that a writer feeds without end, through a pipe: check neither hangs nor reads it,
+// and says, as the viewer's reader finds, that the viewer reads no head from it. CTest's timeout
+// ends the test if it hangs.
+TEST(CheckEndless, ModelFedThroughAPipe) {
+    const TempDir dir;
+    writeFile(dir.file("wall7.bmp"), goodImage);
+    const EndlessFifo fifo(dir.file("head.obj"), joined(goodModel()));
+
+    const ToolRun run = runImport({"check"}, dir.path());
+
+    ASSERT_TRUE(run.exited) << run.err;
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_EQ(findingsIn(run.out), std::vector<std::string>{"head.obj: problem [not-regular]"})
+        << run.out;
+    EXPECT_TRUE(fifo.readerCame());
+}
 
 // The shipped files, named by their directory, are fine.
 TEST(CheckShipped, AssetsAreFine) {

@@ -1,5 +1,5 @@
 // Support for the tests of robot-import: the real tool as a child process, PNG and JPEG files
-// written with stb_image_write, and the working directory.
+// written with stb_image_write.
 #include "import_support.h"
 
 #include <algorithm>
@@ -38,8 +38,9 @@ std::vector<unsigned char> pixelsOf(const Picture &picture) {
 
 } // namespace
 
-ToolRun runImport(const std::vector<std::string> &args, const std::string &workDir) {
-    ChildProcess process(ROBOT_IMPORT_BINARY, args, workDir, "");
+ToolRun runImport(const std::vector<std::string> &args, const std::string &workDir,
+                  const Environment &environment) {
+    ChildProcess process(ROBOT_IMPORT_BINARY, args, workDir, "", environment);
     ToolRun run;
     if (!process.waitForExit(runTimeoutMs)) {
         process.kill();
@@ -53,7 +54,8 @@ ToolRun runImport(const std::vector<std::string> &args, const std::string &workD
     return run;
 }
 
-ToolRun runImportOnTerminal(const std::vector<std::string> &args, const std::string &workDir) {
+ToolRun runImportOnTerminal(const std::vector<std::string> &args, const std::string &workDir,
+                            const Environment &environment) {
     int terminal = -1, side = -1;
     if (openpty(&terminal, &side, nullptr, nullptr, nullptr) != 0) {
         throw std::runtime_error("openpty failed");
@@ -79,6 +81,9 @@ ToolRun runImportOnTerminal(const std::vector<std::string> &args, const std::str
             _exit(126);
         }
         close(terminal);
+        for (const auto &[name, value] : environment) {
+            setenv(name.c_str(), value.c_str(), 1);
+        }
         std::vector<char *> cargv;
         cargv.reserve(argv.size() + 1);
         for (std::string &a : argv) {
@@ -167,19 +172,5 @@ void writeBmp(const std::string &path, const Picture &picture) {
     const std::vector<unsigned char> pixels = pixelsOf(picture);
     if (stbi_write_bmp(path.c_str(), picture.width, picture.height, 3, pixels.data()) == 0) {
         throw std::runtime_error("cannot write " + path);
-    }
-}
-
-WorkingDirectory::WorkingDirectory(const std::string &dir) {
-    char here[4096];
-    if (getcwd(here, sizeof here) == nullptr || chdir(dir.c_str()) != 0) {
-        throw std::runtime_error("cannot change to " + dir);
-    }
-    previous_ = here;
-}
-
-WorkingDirectory::~WorkingDirectory() {
-    if (chdir(previous_.c_str()) != 0) {
-        std::abort();
     }
 }

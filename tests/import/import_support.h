@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "process.h"           // Environment
+#include "working_directory.h" // WorkingDirectory, for the tests that run the readers
+
 // What a run of robot-import gave.
 struct ToolRun {
     bool exited = false; // it ended normally, in time
@@ -15,13 +18,15 @@ struct ToolRun {
     std::string out, err;
 };
 
-// Runs robot-import with `args` in `workDir` and waits for it to end.
-ToolRun runImport(const std::vector<std::string> &args, const std::string &workDir);
+// Runs robot-import with `args` in `workDir`, with `environment` set, and waits for it to end.
+ToolRun runImport(const std::vector<std::string> &args, const std::string &workDir,
+                  const Environment &environment = {});
 
 // Runs robot-import like runImport, but with its standard error on a terminal: a
 // pseudo-terminal that passes the bytes as written (no newline translation). `err` is all that
 // it wrote there.
-ToolRun runImportOnTerminal(const std::vector<std::string> &args, const std::string &workDir);
+ToolRun runImportOnTerminal(const std::vector<std::string> &args, const std::string &workDir,
+                            const Environment &environment = {});
 
 // The names of the files in `dir`, sorted, hidden ones included.
 std::vector<std::string> filesIn(const std::string &dir);
@@ -40,15 +45,3 @@ void writePng(const std::string &path, const Picture &picture);
 void writeJpeg(const std::string &path, const Picture &picture, int quality);
 void writeTga(const std::string &path, const Picture &picture);
 void writeBmp(const std::string &path, const Picture &picture);
-
-// Runs in `dir` as the working directory while it lives.
-class WorkingDirectory {
-  public:
-    explicit WorkingDirectory(const std::string &dir);
-    ~WorkingDirectory();
-    WorkingDirectory(const WorkingDirectory &) = delete;
-    WorkingDirectory &operator=(const WorkingDirectory &) = delete;
-
-  private:
-    std::string previous_;
-};

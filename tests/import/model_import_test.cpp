@@ -19,6 +19,7 @@
 
 #include "assets/model.h"
 #include "import_support.h"
+#include "little_endian.h"
 #include "process.h"
 
 namespace {
@@ -155,9 +156,9 @@ std::string asciiPly(const Solid &s) {
 
 void putFloat(std::string &bytes, double value) {
     const float f = static_cast<float>(value);
-    char raw[4];
-    std::memcpy(raw, &f, 4);
-    bytes.append(raw, 4);
+    uint32_t bits = 0;
+    std::memcpy(&bits, &f, 4);
+    appendLittleEndian(bytes, bits, 4);
 }
 
 // Binary STL of a solid of triangles: an 80-byte header, the count, and each triangle with its
@@ -165,9 +166,7 @@ void putFloat(std::string &bytes, double value) {
 std::string binaryStl(const Solid &s) {
     std::string bytes(80, ' ');
     const uint32_t count = static_cast<uint32_t>(s.polygons.size());
-    for (int i = 0; i < 4; i++) {
-        bytes += static_cast<char>((count >> (8 * i)) & 0xff);
-    }
+    appendLittleEndian(bytes, count, 4);
     for (const std::vector<int> &p : s.polygons) {
         const Vec n = areaNormal(s, p);
         for (const double c : scaled(n, 1 / norm(n))) {
@@ -608,18 +607,6 @@ TEST(Records, AreOneExactlyWhenTheyPrintAlike) {
 // Progress on a terminal
 // ---------------------------------------------------------------------------------------------
 
-// Sets an environment variable, inherited by the tool, while it lives.
-class ScopedVariable {
-  public:
-    ScopedVariable(const char *name, const char *value) : name_(name) { setenv(name, value, 1); }
-    ~ScopedVariable() { unsetenv(name_); }
-    ScopedVariable(const ScopedVariable &) = delete;
-    ScopedVariable &operator=(const ScopedVariable &) = delete;
-
-  private:
-    const char *name_;
-};
-
 // What a terminal shows after `bytes`: a carriage return goes back to the start of the line,
 // ESC [ K erases from there to its end, a newline starts the next line.
 std::string screen(const std::string &bytes) {
@@ -655,12 +642,12 @@ std::string screen(const std::string &bytes) {
 TEST(Progress, ShowsOnATerminalAndIsClearedNeverInAPipe) {
     const TempDir dir;
     writeFile(dir.file("sphere.obj"), sphereObj(sphereSegments, sphereRings));
-    const ScopedVariable showAtOnce("ROBOT_IMPORT_PROGRESS_DELAY", "0");
+    const Environment showAtOnce = {{"ROBOT_IMPORT_PROGRESS_DELAY", "0"}};
 
-    const ToolRun piped = runImport({"model", "sphere.obj"}, dir.path());
+    const ToolRun piped = runImport({"model", "sphere.obj"}, dir.path(), showAtOnce);
     ASSERT_EQ(piped.status, 0) << piped.err;
     const std::string pipedModel = readFile(dir.file("head.obj"));
-    const ToolRun shown = runImportOnTerminal({"model", "sphere.obj"}, dir.path());
+    const ToolRun shown = runImportOnTerminal({"model", "sphere.obj"}, dir.path(), showAtOnce);
 
     ASSERT_TRUE(shown.exited) << shown.err;
     ASSERT_EQ(shown.status, 0) << shown.err;

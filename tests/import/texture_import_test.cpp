@@ -11,6 +11,7 @@
 
 #include "assets/texture.h"
 #include "import_support.h"
+#include "little_endian.h"
 #include "process.h"
 
 namespace {
@@ -42,14 +43,6 @@ Image readImage(const std::string &path) {
     image.texels.assign(pixels, pixels + static_cast<size_t>(image.width) * image.height * 3);
     std::free(pixels);
     return image;
-}
-
-uint32_t little(const std::string &bytes, size_t at, int size) {
-    uint32_t value = 0;
-    for (int i = size - 1; i >= 0; i--) {
-        value = value << 8 | static_cast<uint8_t>(bytes[at + static_cast<size_t>(i)]);
-    }
-    return value;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -169,15 +162,15 @@ TEST(Header, IsAnOrdinaryBmpHeader) {
     const std::string bytes = readFile(dir.file("wall7.bmp"));
     ASSERT_EQ(bytes.size(), 54u + 16 * 8 * 3);
     EXPECT_EQ(bytes.substr(0, 2), "BM");
-    EXPECT_EQ(little(bytes, 2, 4), bytes.size());
-    EXPECT_EQ(little(bytes, 10, 4), 54u);
-    EXPECT_EQ(little(bytes, 14, 4), 40u);
-    EXPECT_EQ(little(bytes, 18, 4), 8u);  // the picture's height: its columns are the rows
-    EXPECT_EQ(little(bytes, 22, 4), 16u); // the picture's width
-    EXPECT_EQ(little(bytes, 26, 2), 1u);
-    EXPECT_EQ(little(bytes, 28, 2), 24u);
-    EXPECT_EQ(little(bytes, 30, 4), 0u);
-    EXPECT_EQ(little(bytes, 34, 4), 16u * 8 * 3);
+    EXPECT_EQ(getLittleEndian(bytes, 2, 4), bytes.size());
+    EXPECT_EQ(getLittleEndian(bytes, 10, 4), 54u);
+    EXPECT_EQ(getLittleEndian(bytes, 14, 4), 40u);
+    EXPECT_EQ(getLittleEndian(bytes, 18, 4), 8u);  // the picture's height: its columns are the rows
+    EXPECT_EQ(getLittleEndian(bytes, 22, 4), 16u); // the picture's width
+    EXPECT_EQ(getLittleEndian(bytes, 26, 2), 1u);
+    EXPECT_EQ(getLittleEndian(bytes, 28, 2), 24u);
+    EXPECT_EQ(getLittleEndian(bytes, 30, 4), 0u);
+    EXPECT_EQ(getLittleEndian(bytes, 34, 4), 16u * 8 * 3);
 }
 
 // ---------------------------------------------------------------------------------------------

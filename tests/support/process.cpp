@@ -14,7 +14,8 @@
 #include <unistd.h>
 
 ChildProcess::ChildProcess(const std::string &program, const std::vector<std::string> &args,
-                           const std::string &workDir, const std::string &display) {
+                           const std::string &workDir, const std::string &display,
+                           const Environment &environment) {
     char dirTemplate[] = "/tmp/robot-child-XXXXXX";
     if (mkdtemp(dirTemplate) == nullptr) {
         throw std::runtime_error("mkdtemp failed");
@@ -22,6 +23,10 @@ ChildProcess::ChildProcess(const std::string &program, const std::vector<std::st
     outDir_ = dirTemplate;
     const std::string outPath = outDir_ + "/stdout";
     const std::string errPath = outDir_ + "/stderr";
+
+    // Made here, so that they can be read at once, also while the child has not opened them.
+    writeFile(outPath, "");
+    writeFile(errPath, "");
 
     std::vector<std::string> argv = {program};
     argv.insert(argv.end(), args.begin(), args.end());
@@ -31,20 +36,25 @@ ChildProcess::ChildProcess(const std::string &program, const std::vector<std::st
         throw std::runtime_error("fork failed");
     }
     if (pid_ == 0) {
-        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int out = open(outPath.c_str(), O_WRONLY | O_TRUNC);
+        const int err = open(errPath.c_str(), O_WRONLY | O_TRUNC);
         if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
             chdir(workDir.c_str()) != 0) {
             _exit(126);
         }
-        setenv("DISPLAY", display.c_str(), 1);
+        if (!display.empty()) {
+            setenv("DISPLAY", display.c_str(), 1);
+        }
+        for (const auto &[name, value] : environment) {
+            setenv(name.c_str(), value.c_str(), 1);
+        }
         std::vector<char *> cargv;
         cargv.reserve(argv.size() + 1);
         for (std::string &a : argv) {
             cargv.push_back(a.data());
         }
         cargv.push_back(nullptr);
-        execv(program.c_str(), cargv.data());
+        execvp(program.c_str(), cargv.data());
         _exit(127);
     }
 }
@@ -72,7 +82,7 @@ bool ChildProcess::running() {
         return false;
     }
     int waitStatus = 0;
-    if (waitpid(pid_, &waitStatus, WNOHANG) == pid_) {
+    if (wait4(pid_, &waitStatus, WNOHANG, &usage_) == pid_) {
         reap(waitStatus);
         return false;
     }
@@ -90,14 +100,24 @@ bool ChildProcess::waitForExit(int timeoutMs) {
     return true;
 }
 
-void ChildProcess::kill() {
-    if (ended_) {
+void ChildProcess::end(int signal) {
+    if (!running()) {
         return;
     }
-    ::kill(pid_, SIGKILL);
+    ::kill(pid_, signal);
     int waitStatus = 0;
-    waitpid(pid_, &waitStatus, 0);
+    wait4(pid_, &waitStatus, 0, &usage_);
     reap(waitStatus);
+}
+
+void ChildProcess::kill() {
+    end(SIGKILL);
+}
+
+double ChildProcess::cpuMs() const {
+    const timeval &user = usage_.ru_utime, &system = usage_.ru_stime;
+    return static_cast<double>(user.tv_sec + system.tv_sec) * 1e3 +
+           static_cast<double>(user.tv_usec + system.tv_usec) / 1e3;
 }
 
 std::string ChildProcess::standardOutput() const {

@@ -1,18 +1,25 @@
-// A child process for end-to-end tests: started in a chosen working directory with a chosen
-// display, its output kept in files that the test reads once it has ended.
+// A child process for the tests (the program, robot-import, the X server): started in a chosen
+// working directory with a chosen display, its output kept in files that the test reads.
 #pragma once
 
 #include <string>
+#include <sys/resource.h>
 #include <sys/types.h>
+#include <utility>
 #include <vector>
+
+// Environment variables set for a child, name and value, on top of the parent's.
+using Environment = std::vector<std::pair<std::string, std::string>>;
 
 class ChildProcess {
   public:
-    // Starts `program` with `args` (not counting argv[0]) in `workDir`, with DISPLAY set to
-    // `display`. Standard output and error go to files beside each other in a fresh temporary
-    // directory.
+    // Starts `program` (a path, or a name looked up in PATH) with `args` (not counting argv[0])
+    // in `workDir`, with DISPLAY set to `display` unless that is empty, and the variables of
+    // `environment` set. Standard output and error go to files beside each other in a fresh
+    // temporary directory.
     ChildProcess(const std::string &program, const std::vector<std::string> &args,
-                 const std::string &workDir, const std::string &display);
+                 const std::string &workDir, const std::string &display,
+                 const Environment &environment = {});
     // Kills the process if it is still running.
     ~ChildProcess();
     ChildProcess(const ChildProcess &) = delete;
@@ -29,11 +36,17 @@ class ChildProcess {
     int exitStatus() const { return status_; }
     // Once ended: the signal that killed it, or 0.
     int killedBy() const { return signal_; }
+    // Once ended: the CPU time it used (user and system, of all its threads), milliseconds; its
+    // largest resident set, KiB.
+    double cpuMs() const;
+    long maxResidentKb() const { return usage_.ru_maxrss; }
 
     // What the process wrote so far.
     std::string standardOutput() const;
     std::string standardError() const;
 
+    // Sends `signal` to the process unless it has ended, and waits for it to end.
+    void end(int signal);
     // Sends SIGKILL and reaps the process.
     void kill();
 
@@ -45,6 +58,7 @@ class ChildProcess {
     bool exited_ = false;
     int status_ = -1;
     int signal_ = 0;
+    rusage usage_{};
     std::string outDir_;
 };
 

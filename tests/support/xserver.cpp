@@ -1,13 +1,11 @@
-// Starts Xvfb with -displayfd, which picks a free display number and writes it to a pipe once
-// the server is ready for clients.
+// Starts Xvfb with -displayfd 1, which picks a free display number and writes it, with a
+// newline, to its standard output once the server is ready for clients.
 #include "xserver.h"
 
-#include <cerrno>
+#include <chrono>
 #include <csignal>
-#include <poll.h>
 #include <stdexcept>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <thread>
 
 namespace {
 
@@ -16,56 +14,26 @@ constexpr int startTimeoutMs = 20000;
 
 } // namespace
 
-XServer::XServer(const std::string &screen) {
-    int fds[2];
-    if (pipe(fds) != 0) {
-        throw std::runtime_error("pipe failed");
+XServer::XServer(const std::string &screen)
+    : process_("Xvfb", {"-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"},
+               "/", "") {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(startTimeoutMs);
+    std::string number = process_.standardOutput();
+    while ((number.empty() || number.back() != '\n') && process_.running() &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        number = process_.standardOutput();
     }
-    pid_ = fork();
-    if (pid_ < 0) {
-        throw std::runtime_error("fork failed");
-    }
-    if (pid_ == 0) {
-        close(fds[0]);
-        // Keep the server quiet and out of the test's process group signals.
-        if (freopen("/dev/null", "w", stdout) == nullptr ||
-            freopen("/dev/null", "w", stderr) == nullptr) {
-            _exit(126);
-        }
-        const std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
-               "-nolisten", "tcp", "-noreset", static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-
-    std::string number;
-    pollfd pfd{fds[0], POLLIN, 0};
-    while (number.empty() || number.back() != '\n') {
-        if (poll(&pfd, 1, startTimeoutMs) <= 0) {
-            break;
-        }
-        char c;
-        const ssize_t n = read(fds[0], &c, 1);
-        if (n == 1) {
-            number += c;
-        } else if (n == 0 || errno != EINTR) {
-            break;
-        }
-    }
-    close(fds[0]);
     if (number.empty() || number.back() != '\n') {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-        throw std::runtime_error("Xvfb did not start (is the xvfb package installed?)");
+        process_.kill();
+        throw std::runtime_error("Xvfb did not start (is the xvfb package installed?): " +
+                                 process_.standardError());
     }
     number.pop_back();
     display_ = ":" + number;
 }
 
 XServer::~XServer() {
-    if (pid_ > 0) {
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-    }
+    process_.end(SIGTERM);
 }

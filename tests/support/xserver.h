@@ -3,13 +3,15 @@
 #pragma once
 
 #include <string>
-#include <sys/types.h>
+
+#include "process.h"
 
 class XServer {
   public:
     // Starts Xvfb with one screen of the given geometry ("WIDTHxHEIGHTxDEPTH") and waits until
     // it accepts clients. Throws std::runtime_error when it cannot be started.
     explicit XServer(const std::string &screen = "1280x1024x24");
+    // Ends the server with SIGTERM, so that it removes its lock file and socket.
     ~XServer();
     XServer(const XServer &) = delete;
     XServer &operator=(const XServer &) = delete;
@@ -18,6 +20,6 @@ class XServer {
     const std::string &display() const { return display_; }
 
   private:
-    pid_t pid_ = -1;
+    ChildProcess process_;
     std::string display_;
 };

@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "assets/model.h"
 #include "process.h"
+#include "working_directory.h"
 
 namespace {
 
@@ -167,11 +167,10 @@ TEST(HeadAsset, ShippedHeadIsAWellFormedModel) {
 
     const TempDir dir;
     copyFile(shippedHead, dir.file("head.obj"));
-    char here[4096];
-    ASSERT_NE(getcwd(here, sizeof here), nullptr);
-    ASSERT_EQ(chdir(dir.path().c_str()), 0);
-    loadModel();
-    ASSERT_EQ(chdir(here), 0);
+    {
+        const WorkingDirectory inDir(dir.path());
+        loadModel();
+    }
     EXPECT_EQ(i1, vertices);
     EXPECT_EQ(i2, model.textureVertices);
     EXPECT_EQ(i3, normals);

@@ -128,8 +128,9 @@ TEST(Keyboard, EverySpecialKeyCode) {
         SCOPED_TRACE("special key " + std::to_string(code));
         resetMotion();
         onKeySpecial(code, 5, 6);
-        const float dx = code == GLUT_KEY_LEFT ? -1.0f : code == GLUT_KEY_RIGHT ? 1.0f : 0.0f;
-        const float dz = code == GLUT_KEY_UP ? -1.0f : code == GLUT_KEY_DOWN ? 1.0f : 0.0f;
+        // The arrows' codes as GLUT delivers them: Left 100, Up 101, Right 102, Down 103.
+        const float dx = code == 100 ? -1.0f : code == 102 ? 1.0f : 0.0f;
+        const float dz = code == 101 ? -1.0f : code == 103 ? 1.0f : 0.0f;
         EXPECT_EQ(posx, untouchedX + dx);
         EXPECT_EQ(posz, untouchedZ + dz);
         EXPECT_EQ(ssx, untouchedDirection);
@@ -138,10 +139,6 @@ TEST(Keyboard, EverySpecialKeyCode) {
         EXPECT_EQ(sx, 11);
         EXPECT_EQ(redisplayRequests, 1);
     }
-    EXPECT_EQ(GLUT_KEY_LEFT, 100);
-    EXPECT_EQ(GLUT_KEY_UP, 101);
-    EXPECT_EQ(GLUT_KEY_RIGHT, 102);
-    EXPECT_EQ(GLUT_KEY_DOWN, 103);
 }
 
 // Twenty presses of Up from the start bring the head from 20 to 0; the offsets have no bounds.

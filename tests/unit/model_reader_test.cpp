@@ -1,47 +1,28 @@
 // The model file reader, on small files written by the tests: what each kind of line stores,
-// where, and what the reader does with files that are missing, cut short, too large or
-// garbage. Every file is read both through loadModel (as "head.obj" in the working directory)
-// and through readModel on an in-memory stream.
+// where, what it reports of each piece, and what the reader does with files that are missing,
+// cut short, too large, endless or garbage. Every file is read through loadModel (as "head.obj"
+// in the working directory), through readModel on an in-memory stream, and through
+// readModelReporting, which must store the same and report every byte it read.
 #include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <map>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 #include "assets/model.h"
+#include "endless_fifo.h"
 #include "process.h"
+#include "working_directory.h"
 
 using namespace std::string_literals;
 
 namespace {
-
-// Runs in `dir` as the working directory while it lives.
-class WorkingDirectory {
-  public:
-    explicit WorkingDirectory(const std::string &dir) {
-        char here[4096];
-        if (getcwd(here, sizeof here) == nullptr || chdir(dir.c_str()) != 0) {
-            throw std::runtime_error("cannot change to " + dir);
-        }
-        previous_ = here;
-    }
-    ~WorkingDirectory() {
-        if (chdir(previous_.c_str()) != 0) {
-            std::abort();
-        }
-    }
-    WorkingDirectory(const WorkingDirectory &) = delete;
-    WorkingDirectory &operator=(const WorkingDirectory &) = delete;
-
-  private:
-    std::string previous_;
-};
 
 // Writes `text` as head.obj into a fresh directory and runs loadModel there.
 void loadFromFile(const std::string &text) {
@@ -58,6 +39,34 @@ void readFromMemory(const std::string &text) {
     ASSERT_NE(stream, nullptr);
     readModel(loadedSlot, stream);
     (void)fclose(stream);
+}
+
+// The pieces that readModelReporting reported, each with a copy of its bytes.
+struct Reported {
+    ModelPiece piece;
+    std::string bytes;
+};
+std::vector<Reported> reported;
+
+void keepPiece(const ModelPiece *piece, void *context) {
+    auto *pieces = static_cast<std::vector<Reported> *>(context);
+    pieces->push_back({*piece, std::string(piece->text, static_cast<size_t>(piece->bytes))});
+    pieces->back().piece.text = nullptr;
+}
+
+// Hands `text` to readModelReporting as an open stream, for slot 1; keeps the pieces in
+// `reported`.
+ModelReadEnd readReporting(const std::string &text) {
+    std::string buffer = text;
+    FILE *stream = fmemopen(buffer.data(), buffer.size(), "r");
+    if (stream == nullptr) {
+        ADD_FAILURE() << "fmemopen";
+        return modelFileEnd;
+    }
+    reported.clear();
+    const ModelReadEnd end = readModelReporting(loadedSlot, stream, keepPiece, &reported);
+    (void)fclose(stream);
+    return end;
 }
 
 enum Kind { Vertex, Texture, Normal, Face };
@@ -303,31 +312,138 @@ TEST_P(Reader, StoresWhatTheLinesSay) {
         readFromMemory(GetParam().text);
         expectStore(GetParam().expected);
     }
+    {
+        SCOPED_TRACE("readModelReporting");
+        const std::string &text = GetParam().text;
+        const ModelReadEnd end = readReporting(text);
+        expectStore(GetParam().expected);
+        EXPECT_EQ(end, GetParam().expected.endMarker ? modelEndMarker : modelFileEnd);
+        // The pieces are the file's bytes from its start, in order, each on the line and at
+        // the place in it that the newlines before it give; the last number of each kind is
+        // its count.
+        std::string read;
+        long line = 1;
+        int place = 0;
+        int last[pieceFace + 1] = {};
+        for (const Reported &r : reported) {
+            EXPECT_EQ(r.piece.line, line) << "at byte " << read.size();
+            EXPECT_EQ(r.piece.place, place) << "at byte " << read.size();
+            EXPECT_EQ(r.piece.lineEnds, r.bytes.back() == '\n');
+            EXPECT_EQ(r.piece.kind, modelPieceKind(r.bytes.c_str()));
+            last[r.piece.kind] = std::max(last[r.piece.kind], r.piece.number);
+            read += r.bytes;
+            place = r.bytes.back() == '\n' ? 0 : place + 1;
+            line += r.bytes.back() == '\n' ? 1 : 0;
+        }
+        EXPECT_EQ(read, text.substr(0, read.size()));
+        if (end == modelFileEnd) {
+            EXPECT_EQ(read.size(), text.size());
+        } else {
+            ASSERT_FALSE(reported.empty());
+            EXPECT_EQ(reported.back().piece.kind, pieceEndMarker);
+        }
+        const int *counts = GetParam().expected.counts;
+        EXPECT_EQ(last[pieceVertex], counts[0]);
+        EXPECT_EQ(last[pieceTextureVertex], counts[1]);
+        EXPECT_EQ(last[pieceNormal], counts[2]);
+        EXPECT_EQ(last[pieceFace], counts[3]);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, Reader, testing::ValuesIn(readerCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
-// A head.obj that is missing, or cannot be read as a file, gives an empty model.
-TEST(ReaderFiles, MissingOrUnreadableFileGivesNoFaces) {
+// A head.obj that is missing, cannot be read as a file, or never ends gives an empty model,
+// and never holds up the start-up: a device that gives bytes without end (its length is 0),
+// and a pipe fed without end (its length cannot be known), are not read past their length.
+// CTest's timeout ends the test if it hangs.
+TEST(ReaderFiles, MissingUnreadableOrEndlessFileGivesNoFaces) {
     const Expected empty = {{0, 0, 0, 0}, 0, false, {}};
-    {
-        SCOPED_TRACE("missing");
+    // Reads a head.obj that `make` makes at the path that it is given, after a model.
+    const auto loadMade = [&empty](const char *what, const TempDir &dir, const auto &make) {
+        SCOPED_TRACE(what);
         loadFromFile(nineLines);
-        const TempDir dir;
+        make(dir.file("head.obj"));
         const WorkingDirectory inDir(dir.path());
         loadModel();
         expectStore(empty);
+    };
+    const TempDir missing, directory, device, pipe;
+    loadMade("missing", missing, [](const std::string &) {});
+    loadMade("a directory", directory,
+             [](const std::string &path) { ASSERT_EQ(mkdir(path.c_str(), 0700), 0); });
+    loadMade("/dev/zero", device,
+             [](const std::string &path) { ASSERT_EQ(symlink("/dev/zero", path.c_str()), 0); });
+    std::unique_ptr<EndlessFifo> fifo;
+    loadMade("a pipe", pipe, [&fifo](const std::string &path) {
+        fifo = std::make_unique<EndlessFifo>(path, "v 1 2 3\nf 1/1/1 1/1/1 1/1/1\n");
+    });
+    ASSERT_NE(fifo, nullptr);
+    EXPECT_TRUE(fifo->readerCame());
+}
+
+// The reporting reader says why it read nothing: of /dev/zero it reads no more than its
+// length, 0; of a pipe, nothing, for its length cannot be known.
+TEST(ReaderFiles, EndlessFileReportsNoPieces) {
+    FILE *zero = std::fopen("/dev/zero", "r");
+    ASSERT_NE(zero, nullptr);
+    reported.clear();
+    EXPECT_EQ(readModelReporting(loadedSlot, zero, keepPiece, &reported), modelFileEnd);
+    (void)std::fclose(zero);
+    EXPECT_TRUE(reported.empty());
+
+    const TempDir dir;
+    const EndlessFifo fifo(dir.file("head.obj"), "v 1 2 3\n");
+    FILE *pipe = std::fopen(dir.file("head.obj").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    EXPECT_EQ(readModelReporting(loadedSlot, pipe, keepPiece, &reported), modelLengthUnknown);
+    (void)std::fclose(pipe);
+    EXPECT_TRUE(reported.empty());
+    EXPECT_EQ(f_celkem[loadedSlot], 0);
+}
+
+// What the reporting reader says of each piece: its line and place, its bytes (NUL bytes
+// included), what it took it for, the record's number, whether it stored it, and how many
+// numbers the scan stored.
+TEST(ReaderReports, EachPiece) {
+    const std::string longComment = "#" + std::string(130, 'x') + "\n";
+    const std::string text = "v 1 2\nvt\r\nvn 0 0 1 7\nf 1/2/3 4/5/6 7/8/9 1/1/1\nf1/2/3\n" +
+                             longComment + "v 4\0 5 6\n"s + "f\n@ end\nv 9 9 9\n";
+    ASSERT_EQ(readReporting(text), modelEndMarker);
+    struct Want {
+        long line;
+        int place;
+        int bytes;
+        ModelPieceKind kind;
+        int number;
+        int fields;
+    };
+    const Want want[] = {
+        {1, 0, 6, pieceVertex, 1, 2},  {2, 0, 4, pieceTextureVertex, 1, 0},
+        {3, 0, 11, pieceNormal, 1, 3}, {4, 0, 26, pieceFace, 1, 9},
+        {5, 0, 7, pieceFace, 2, 1},    {6, 0, 126, pieceIgnored, 0, 0},
+        {6, 1, 6, pieceIgnored, 0, 0}, {7, 0, 9, pieceVertex, 2, 1},
+        {8, 0, 2, pieceFace, 3, 0},    {9, 0, 6, pieceEndMarker, 0, 0},
+    };
+    ASSERT_EQ(reported.size(), std::size(want));
+    for (size_t k = 0; k < std::size(want); k++) {
+        const ModelPiece &p = reported[k].piece;
+        SCOPED_TRACE("piece " + std::to_string(k));
+        EXPECT_EQ(p.line, want[k].line);
+        EXPECT_EQ(p.place, want[k].place);
+        EXPECT_EQ(p.bytes, want[k].bytes);
+        // Only the first piece of the long line does not end it.
+        EXPECT_EQ(p.lineEnds, k != 5);
+        EXPECT_EQ(p.kind, want[k].kind);
+        EXPECT_EQ(p.number, want[k].number);
+        EXPECT_EQ(p.stored, want[k].number > 0);
+        EXPECT_EQ(p.fields, want[k].fields);
     }
-    {
-        SCOPED_TRACE("a directory");
-        loadFromFile(nineLines);
-        const TempDir dir;
-        ASSERT_EQ(mkdir(dir.file("head.obj").c_str(), 0700), 0);
-        const WorkingDirectory inDir(dir.path());
-        loadModel();
-        expectStore(empty);
-    }
+    // The text as read, before the face scan's changes, up to the NUL byte as the reader sees
+    // it; the bytes after it are reported too.
+    EXPECT_EQ(reported[3].bytes, "f 1/2/3 4/5/6 7/8/9 1/1/1\n");
+    EXPECT_EQ(reported[7].bytes, "v 4\0 5 6\n"s);
+    EXPECT_EQ(reported[5].bytes, longComment.substr(0, 126));
 }
 
 // Records beyond the capacity are counted and not stored; the last ones that fit are.
@@ -340,6 +456,21 @@ TEST(ReaderFiles, RecordsBeyondTheCapacityAreNotStored) {
         text << "f " << k << "/1/1 1/" << k << "/1 1/1/" << k << "\n";
     }
     text << "@\n";
+    // The reporting reader says which records it left out: the two last of each kind.
+    readReporting(text.str());
+    std::map<int, std::vector<int>> leftOut;
+    for (const Reported &r : reported) {
+        if (!r.piece.stored && r.piece.number > 0) {
+            leftOut[r.piece.kind].push_back(r.piece.number);
+        }
+    }
+    const std::vector<int> vertices = {vertexCapacity, vertexCapacity + 1};
+    const std::map<int, std::vector<int>> lastOnes = {
+        {pieceVertex, vertices},
+        {pieceTextureVertex, vertices},
+        {pieceNormal, vertices},
+        {pieceFace, {faceCapacity, faceCapacity + 1}}};
+    EXPECT_EQ(leftOut, lastOnes);
     loadFromFile(text.str());
 
     EXPECT_EQ(i1, vertexCapacity + 1);

@@ -1,22 +1,27 @@
-// robot-import check: reads "head.obj" and "wall7.bmp" with the viewer's own reading code and
-// says, in plain words, what the viewer will show: counts, the end marker, face numbers that
-// name no record, records beyond the capacity, lines the viewer cuts, ignores or misreads, and
-// whether the image loads, comes out sheared or ends the viewer at start-up.
+// robot-import check: reads "head.obj" and "wall7.bmp" with the viewer's own readers and says,
+// in plain words, what the viewer will show: counts, the end marker, face numbers that name no
+// record, records beyond the capacity, lines the viewer cuts, ignores or misreads, and whether
+// the image loads, comes out sheared or ends the viewer at start-up. The readers say what they
+// did with each piece of a line and why they refuse a file; this file only words it, and adds
+// its own notes on what the author of a file may have meant.
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <map>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
-#include "assets/model.h"   // readModel and the model store
-#include "assets/texture.h" // bitmapRead, wallImageFile
+#include "assets/model.h"   // readModelReporting, modelPieceKind, modelEntry and the store
+#include "assets/texture.h" // bitmapReadFile, the header's layout, wallImageFile
 #include "robot_import.h"
 
 namespace {
@@ -26,14 +31,6 @@ namespace {
 // ---------------------------------------------------------------------------------------------
 
 constexpr const char *modelFileName = "head.obj";
-
-// What the viewer's store holds: entry 0 of each array is never filled.
-constexpr int vertexLimit = vertexCapacity - 1;
-constexpr int faceLimit = faceCapacity - 1;
-
-// Characters of a line that the reader takes at once (its read limit, less the terminating
-// zero).
-constexpr size_t pieceLength = lineReadLimit - 1;
 
 // Lines shown of each kind of finding; the others are counted.
 constexpr int shownPerKind = 5;
@@ -46,20 +43,17 @@ constexpr double tallestHead = 800;
 // round as it turns.
 constexpr double offCentreShare = 0.25;
 
-// The image header's fields, little-endian: signature, pixel-data offset, width, height, bits
-// per pixel, compression.
-constexpr size_t headerSize = 54;
+// The image header's fields that the viewer ignores and that this check looks at, little-endian:
+// signature (bytes 0 and 1), pixel-data offset, compression.
 constexpr size_t dataOffsetField = 10;
-constexpr size_t widthField = 18;
-constexpr size_t heightField = 22;
-constexpr size_t bitsField = 28;
 constexpr size_t compressionField = 30;
 // Largest side that every OpenGL implementation the viewer may meet is taken to accept.
 constexpr long long largestSafeSide = 1024;
 
-// What the viewer does with an image it refuses.
+// What the viewer does with an image it refuses, and with a model file it gets nothing from.
 constexpr const char *quitsText =
     "the viewer ends at start-up, before it draws anything, without a message (exit status 0)";
+constexpr const char *noRobotText = "the viewer shows the room without a robot";
 
 // ---------------------------------------------------------------------------------------------
 // Findings
@@ -79,15 +73,17 @@ struct FindingKind {
     long more = 0; // findings of this kind beyond those shown
 };
 
-// The findings in the order their kinds first came up.
+// The findings, by kind. Each kind has a tag, printed at the end of each of its findings in
+// brackets (as compilers print the name of a warning), that stays the same whatever the
+// wording: "head.obj:12: problem: a face with 4 corners: ... [face-corners]".
 class Report {
   public:
-    void add(const std::string &kind, bool problem, const std::string &file, long line,
+    void add(const std::string &tag, bool problem, const std::string &file, long line,
              const std::string &text) {
-        auto found = kinds_.find(kind);
+        auto found = kinds_.find(tag);
         if (found == kinds_.end()) {
-            order_.push_back(kind);
-            found = kinds_.emplace(kind, FindingKind{}).first;
+            order_.push_back(tag);
+            found = kinds_.emplace(tag, FindingKind{}).first;
             found->second.problem = problem;
         }
         FindingKind &k = found->second;
@@ -98,39 +94,40 @@ class Report {
         }
         (problem ? problems_ : notes_)++;
     }
-    void problem(const std::string &kind, const std::string &file, long line,
+    void problem(const std::string &tag, const std::string &file, long line,
                  const std::string &text) {
-        add(kind, true, file, line, text);
+        add(tag, true, file, line, text);
     }
-    void note(const std::string &kind, const std::string &file, long line,
-              const std::string &text) {
-        add(kind, false, file, line, text);
+    void note(const std::string &tag, const std::string &file, long line, const std::string &text) {
+        add(tag, false, file, line, text);
     }
 
     // Prints the findings so far, each kind in the order of the first line it was found on
     // (findings about the whole file last), and forgets them (the counts stay).
     void print() {
-        const auto firstLine = [this](const std::string &name) {
-            const long line = kinds_[name].shown.front().line;
+        const auto firstLine = [this](const std::string &tag) {
+            const long line = kinds_[tag].shown.front().line;
             return line > 0 ? line : LONG_MAX;
         };
         std::stable_sort(order_.begin(), order_.end(),
                          [&](const std::string &a, const std::string &b) {
                              return firstLine(a) < firstLine(b);
                          });
-        for (const std::string &name : order_) {
-            const FindingKind &k = kinds_[name];
+        for (const std::string &tag : order_) {
+            const FindingKind &k = kinds_[tag];
             const char *label = k.problem ? "problem" : "note";
             for (const Finding &f : k.shown) {
                 if (f.line > 0) {
-                    std::printf("%s:%ld: %s: %s\n", f.file.c_str(), f.line, label, f.text.c_str());
+                    std::printf("%s:%ld: %s: %s [%s]\n", f.file.c_str(), f.line, label,
+                                f.text.c_str(), tag.c_str());
                 } else {
-                    std::printf("%s: %s: %s\n", f.file.c_str(), label, f.text.c_str());
+                    std::printf("%s: %s: %s [%s]\n", f.file.c_str(), label, f.text.c_str(),
+                                tag.c_str());
                 }
             }
             if (k.more > 0) {
-                std::printf("%s: %s: ... and %s like the above\n", k.shown.back().file.c_str(),
-                            label, counted(k.more, "more line", "more lines").c_str());
+                std::printf("%s: %s: ... and %s like the above [%s]\n", k.shown.back().file.c_str(),
+                            label, counted(k.more, "more line", "more lines").c_str(), tag.c_str());
             }
         }
         order_.clear();
@@ -146,32 +143,54 @@ class Report {
 };
 
 // ---------------------------------------------------------------------------------------------
-// The model file, line by line
+// Files, opened so that nothing can keep the check waiting
 // ---------------------------------------------------------------------------------------------
 
-// The kind of record the reader takes a piece of a line for, from its first two characters.
-enum class Kind { Ignored, End, Vertex, Texture, Normal, Face };
+// What stat says of the file at `path`, and whether it said anything.
+struct FileStatus {
+    bool exists = false;
+    bool regular = false;
+    long long size = 0;
+};
 
-Kind kindOf(const std::string &piece) {
-    const char first = piece.empty() ? '\0' : piece[0];
-    const char second = piece.size() > 1 ? piece[1] : '\0';
-    if (first == '@') {
-        return Kind::End;
+FileStatus statusOf(const std::string &path) {
+    struct stat status {};
+    FileStatus result;
+    if (stat(path.c_str(), &status) == 0) {
+        result.exists = true;
+        result.regular = S_ISREG(status.st_mode);
+        result.size = status.st_size;
     }
-    if (first == 'v') {
-        return second == 't' ? Kind::Texture : second == 'n' ? Kind::Normal : Kind::Vertex;
-    }
-    return first == 'f' ? Kind::Face : Kind::Ignored;
+    return result;
 }
 
-const char *kindName(Kind kind) {
+// Opens `path` for reading as a stream, without waiting for a writer when it is a pipe (the
+// readers then find that its length cannot be known, and read nothing). Null when it does not
+// open.
+FILE *openForReading(const std::string &path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return nullptr;
+    }
+    FILE *stream = fdopen(fd, "r");
+    if (stream == nullptr) {
+        close(fd);
+    }
+    return stream;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The model file, piece by piece as the viewer's reader reports it
+// ---------------------------------------------------------------------------------------------
+
+const char *kindName(ModelPieceKind kind) {
     switch (kind) {
-    case Kind::End: return "the end marker";
-    case Kind::Vertex: return "a vertex";
-    case Kind::Texture: return "a texture vertex";
-    case Kind::Normal: return "a normal";
-    case Kind::Face: return "a face";
-    case Kind::Ignored: break;
+    case pieceEndMarker: return "the end marker";
+    case pieceVertex: return "a vertex";
+    case pieceTextureVertex: return "a texture vertex";
+    case pieceNormal: return "a normal";
+    case pieceFace: return "a face";
+    case pieceIgnored: break;
     }
     return "nothing";
 }
@@ -182,23 +201,6 @@ bool isBlank(char c) {
 
 bool allBlank(const std::string &text) {
     return std::all_of(text.begin(), text.end(), isBlank);
-}
-
-// The pieces in which the reader takes a line, as it reads at most pieceLength characters at
-// once: `content` is the line without its newline, `newline` whether it had one.
-std::vector<std::string> piecesOf(const std::string &content, bool newline) {
-    std::vector<std::string> pieces;
-    for (size_t at = 0; at < content.size(); at += pieceLength) {
-        pieces.push_back(content.substr(at, pieceLength));
-    }
-    if (newline) {
-        if (!pieces.empty() && pieces.back().size() < pieceLength) {
-            pieces.back() += '\n';
-        } else {
-            pieces.push_back("\n");
-        }
-    }
-    return pieces;
 }
 
 // The line shown in a message: at most 40 characters, without its line end.
@@ -216,28 +218,20 @@ std::string quoted(const std::string &line) {
     return "\"" + text + "\"";
 }
 
-// True when `text` begins as a record of the dialect does: a record letter (or "@") followed
-// by a blank, a number or the end of the line.
+// True when `text` begins as a record of the dialect does: a piece that the reader takes for a
+// record (`upperCase`: once its letters are made lower case), its letters followed by a blank,
+// a number or the end of the line.
 bool looksLikeRecord(const std::string &text, bool upperCase) {
     std::string t = text.substr(0, 3);
     if (upperCase) {
         std::transform(t.begin(), t.end(), t.begin(),
                        [](char c) { return static_cast<char>(std::tolower(c)); });
     }
-    if (t.empty()) {
-        return false;
+    const ModelPieceKind kind = modelPieceKind(t.c_str());
+    if (kind == pieceIgnored || kind == pieceEndMarker) {
+        return kind == pieceEndMarker;
     }
-    if (t[0] == '@') {
-        return !upperCase;
-    }
-    size_t letters = 0;
-    if (t.rfind("vt", 0) == 0 || t.rfind("vn", 0) == 0) {
-        letters = 2;
-    } else if (t[0] == 'v' || t[0] == 'f') {
-        letters = 1;
-    } else {
-        return false;
-    }
+    const size_t letters = kind == pieceTextureVertex || kind == pieceNormal ? 2 : 1;
     const char next = letters < t.size() ? t[letters] : '\0';
     return next == '\0' || isBlank(next) || std::isdigit(static_cast<unsigned char>(next)) != 0 ||
            next == '-';
@@ -289,18 +283,38 @@ std::vector<std::string> words(const std::string &text) {
     return result;
 }
 
-// What the line-by-line pass learns beyond its findings: the line of each face, and the faces
-// whose lines are already reported as written wrongly.
-struct LineFacts {
-    std::vector<long> faceLine;     // by face number (entry 0 unused)
-    std::vector<bool> faceReported; // by face number
+// A piece of a line as the reader reported it, with a copy of its text as the reader sees it
+// (up to its first NUL byte).
+struct Piece {
+    ModelPiece reported;
+    std::string text;
+};
+
+// What check gathers from the reader's reports of one model file.
+struct ModelPass {
+    Report *report = nullptr;
+    std::string file;
+    // The pieces of the line being read, and its number.
+    std::vector<Piece> pieces;
+    long line = 0;
+    // By kind: the records that the reader counted, the highest number that it stored, and
+    // whether it left any out.
+    int counts[pieceFace + 1] = {};
+    int lastStored[pieceFace + 1] = {};
+    bool dropped[pieceFace + 1] = {};
+    // The line of the end marker; 0 while there is none.
+    long endLine = 0;
+    // By face number (entry 0 unused): the line of each stored face, and whether its line was
+    // already reported as written wrongly (so that its numbers are not reported again).
+    std::vector<long> faceLine = std::vector<long>(faceCapacity, 0);
+    std::vector<bool> faceReported = std::vector<bool>(faceCapacity, false);
 };
 
 // Checks the syntax of a face line as the reader will take it; returns true when the numbers
 // it stores are not the ones written (so that they are not reported again as out of range).
 bool checkFaceLine(Report &report, const std::string &file, long line, const std::string &text) {
     if (text.size() > 1 && !isBlank(text[1])) {
-        report.problem("face no blank", file, line,
+        report.problem("face-no-blank", file, line,
                        quoted(text) + " has no blank after \"f\": the viewer reads only its "
                                       "first number, and draws the face as a point or a line");
         return true;
@@ -308,12 +322,12 @@ bool checkFaceLine(Report &report, const std::string &file, long line, const std
     const std::vector<std::string> corners = words(text.substr(1));
     bool wrong = false;
     if (corners.size() > 3) {
-        report.problem("face corners", file, line,
+        report.problem("face-corners", file, line,
                        "a face with " + std::to_string(corners.size()) +
                            " corners: the viewer keeps the first three and drops the rest "
                            "(write triangles only)");
     } else if (corners.size() < 3) {
-        report.problem("face few corners", file, line,
+        report.problem("face-few-corners", file, line,
                        "a face with " +
                            counted(static_cast<long long>(corners.size()), "corner", "corners") +
                            ": the viewer puts the missing corners at the model's origin");
@@ -324,7 +338,7 @@ bool checkFaceLine(Report &report, const std::string &file, long line, const std
         const bool full =
             numbers.size() == 3 && std::all_of(numbers.begin(), numbers.end(), isNumber);
         if (!full) {
-            report.problem("face form", file, line,
+            report.problem("face-form", file, line,
                            "corner \"" + corners[k] +
                                "\" is not written vertex/texture vertex/normal: the viewer needs "
                                "all three numbers in every corner, and takes the numbers after "
@@ -335,144 +349,96 @@ bool checkFaceLine(Report &report, const std::string &file, long line, const std
     return wrong;
 }
 
-// Checks a line of the model file that the reader takes as one record (its first piece,
-// `text`).
-//
-// The numbers are scanned with sscanf on purpose, with the reader's own formats from the same
-// character on: what counts is how many fields the viewer's scan converts, and the same scan
-// predicts it exactly (a field that does not convert ends it, and the viewer keeps 0 there).
-// NOLINTBEGIN(cert-err34-c)
-void checkRecordLine(Report &report, const std::string &file, long line, Kind kind,
-                     const std::string &text, LineFacts &facts, int faceNumber) {
-    float a = 0, b = 0, c = 0;
-    switch (kind) {
-    case Kind::Vertex: {
+// Checks a line of the model file that the reader takes as one record (its first piece).
+void checkRecordLine(ModelPass &pass, const Piece &piece) {
+    Report &report = *pass.report;
+    const std::string &text = piece.text;
+    switch (piece.reported.kind) {
+    case pieceVertex: {
         const char second = text.size() > 1 ? text[1] : '\0';
         if (!(isBlank(second) || second == '\0' || second == '-' || second == '+' ||
               second == '.' || std::isdigit(static_cast<unsigned char>(second)) != 0)) {
-            report.problem("vertex other", file, line,
+            report.problem("vertex-other", pass.file, pass.line,
                            quoted(text) + " is not a vertex, but the viewer takes every line "
                                           "that begins with \"v\" (other than \"vt\" and \"vn\") "
                                           "for one: the vertices after it get the wrong numbers");
-        } else if (std::sscanf(text.c_str() + 1, "%f %f %f", &a, &b, &c) < 3) {
-            report.problem("vertex numbers", file, line,
+        } else if (piece.reported.stored && piece.reported.fields < 3) {
+            report.problem("vertex-numbers", pass.file, pass.line,
                            "a vertex with fewer than three numbers: the viewer takes the missing "
                            "ones as 0");
         }
         break;
     }
-    case Kind::Texture:
-        if (std::sscanf(text.c_str() + 2, " %f %f", &a, &b) < 2) {
-            report.note("texture numbers", file, line,
+    case pieceTextureVertex:
+        if (piece.reported.stored && piece.reported.fields < 2) {
+            report.note("texture-numbers", pass.file, pass.line,
                         "a texture vertex with fewer than two numbers: the viewer takes the "
                         "missing ones as 0 (it does not texture the head, so this does not show)");
         }
         break;
-    case Kind::Normal:
-        if (std::sscanf(text.c_str() + 2, "%f %f %f", &a, &b, &c) < 3) {
-            report.problem("normal numbers", file, line,
+    case pieceNormal: {
+        // The normal as stored.
+        const float *n = piece.reported.stored ? Nvector[loadedSlot][piece.reported.number]
+                                               : Nvector[loadedSlot][0];
+        if (piece.reported.stored && piece.reported.fields < 3) {
+            report.problem("normal-numbers", pass.file, pass.line,
                            "a normal with fewer than three numbers: the viewer takes the missing "
                            "ones as 0, and lights the corners that use it wrongly");
-        } else if (a == 0 && b == 0 && c == 0) {
-            report.problem("normal zero", file, line,
+        } else if (piece.reported.stored && n[1] == 0 && n[2] == 0 && n[3] == 0) {
+            report.problem("normal-zero", pass.file, pass.line,
                            "the normal (0, 0, 0) has no direction: the corners that use it are "
                            "lit wrongly");
         }
         break;
-    case Kind::Face:
-        if (checkFaceLine(report, file, line, text) && faceNumber <= faceLimit) {
-            facts.faceReported[static_cast<size_t>(faceNumber)] = true;
+    }
+    case pieceFace:
+        if (checkFaceLine(report, pass.file, pass.line, text) && piece.reported.stored) {
+            pass.faceReported[static_cast<size_t>(piece.reported.number)] = true;
         }
         break;
-    case Kind::End:
-    case Kind::Ignored: break;
+    case pieceEndMarker:
+    case pieceIgnored: break;
     }
-}
-// NOLINTEND(cert-err34-c)
-
-// Where the line-by-line pass is: the faces that the reader has counted, whether it has read
-// the end marker, and the records after it (their count, and the line of the first; 0 when
-// there is none).
-struct LinePass {
-    int faceRecords = 0;
-    bool ended = false;
-    long recordsAfterEnd = 0, firstAfterEnd = 0;
-};
-
-// The faces that the pieces of one line give: the numbers of those that are stored, and the
-// number of the first piece's face (0 when the first piece is no face).
-struct LineFaces {
-    std::vector<int> stored;
-    int first = 0;
-};
-
-// Counts a line after the end marker that the reader would have taken for a record.
-void countAfterEnd(LinePass &pass, long line, const std::string &content) {
-    const Kind kind = kindOf(content);
-    if (kind != Kind::Ignored && kind != Kind::End) {
-        pass.recordsAfterEnd++;
-        pass.firstAfterEnd = pass.firstAfterEnd == 0 ? line : pass.firstAfterEnd;
-    }
-}
-
-// Counts the faces among the pieces of line `line` as the reader does, each piece a record of
-// its own, up to the end marker; notes the line of each stored face in `facts`.
-LineFaces countFaces(LinePass &pass, LineFacts &facts, long line,
-                     const std::vector<std::string> &pieces) {
-    LineFaces lineFaces;
-    for (size_t p = 0; p < pieces.size() && !pass.ended; p++) {
-        const Kind k = kindOf(pieces[p]);
-        if (k == Kind::Face) {
-            pass.faceRecords = countRecord(pass.faceRecords);
-            if (pass.faceRecords <= faceLimit) {
-                facts.faceLine[static_cast<size_t>(pass.faceRecords)] = line;
-                lineFaces.stored.push_back(pass.faceRecords);
-            }
-            lineFaces.first = p == 0 ? pass.faceRecords : lineFaces.first;
-        }
-        pass.ended = k == Kind::End;
-    }
-    return lineFaces;
 }
 
 // What the viewer makes of a line longer than a piece whose first piece is of kind `kind`,
 // when the first later piece that it takes for a record is of kind `restKind`.
-std::string longLineText(Kind kind, Kind restKind) {
-    const std::string longer =
-        "the line is longer than " + std::to_string(pieceLength) + " characters: the viewer ";
-    if (kind != Kind::Ignored && restKind == Kind::Ignored) {
-        return longer + "takes only the first " + std::to_string(pieceLength) + " for " +
-               kindName(kind) + ", and loses the rest";
+std::string longLineText(ModelPieceKind kind, ModelPieceKind restKind) {
+    const std::string piece = std::to_string(lineReadLimit - 1);
+    const std::string longer = "the line is longer than " + piece + " characters: the viewer ";
+    if (kind != pieceIgnored && restKind == pieceIgnored) {
+        return longer + "takes only the first " + piece + " for " + kindName(kind) +
+               ", and loses the rest";
     }
-    if (kind != Kind::Ignored) {
-        return longer + "takes the first " + std::to_string(pieceLength) + " for " +
-               kindName(kind) + ", and a later piece for " + kindName(restKind) + " of its own";
+    if (kind != pieceIgnored) {
+        return longer + "takes the first " + piece + " for " + kindName(kind) +
+               ", and a later piece for " + kindName(restKind) + " of its own";
     }
-    return longer + "cuts it in pieces of " + std::to_string(pieceLength) +
-           ", and takes a later piece for " + kindName(restKind);
+    return longer + "cuts it in pieces of " + piece + ", and takes a later piece for " +
+           kindName(restKind);
 }
 
-// Reports a line whose pieces after the first are not all blank, when the reader takes one of
-// its pieces for a record, and marks the line's faces as reported. Returns true when it
-// reported the line.
-bool checkLongLine(Report &report, const std::string &file, long line, Kind kind,
-                   const std::vector<std::string> &pieces, const LineFaces &lineFaces,
-                   LineFacts &facts) {
-    // The rest of a line longer than a piece.
+// Reports a line that the reader read in several pieces, when it takes one of them for a
+// record and the pieces after the first are not all blank, and marks the line's faces as
+// reported. Returns true when it reported the line.
+bool checkLongLine(ModelPass &pass) {
     std::string rest;
-    Kind restKind = Kind::Ignored;
-    for (size_t p = 1; p < pieces.size(); p++) {
-        rest += pieces[p];
-        if (restKind == Kind::Ignored) {
-            restKind = kindOf(pieces[p]);
+    ModelPieceKind restKind = pieceIgnored;
+    for (size_t p = 1; p < pass.pieces.size(); p++) {
+        rest += pass.pieces[p].text;
+        if (restKind == pieceIgnored) {
+            restKind = pass.pieces[p].reported.kind;
         }
     }
-    if (allBlank(rest) || (kind == Kind::Ignored && restKind == Kind::Ignored)) {
+    const ModelPieceKind kind = pass.pieces[0].reported.kind;
+    if (allBlank(rest) || (kind == pieceIgnored && restKind == pieceIgnored)) {
         return false;
     }
-    report.problem("long line", file, line, longLineText(kind, restKind));
-    for (const int f : lineFaces.stored) {
-        facts.faceReported[static_cast<size_t>(f)] = true;
+    pass.report->problem("long-line", pass.file, pass.line, longLineText(kind, restKind));
+    for (const Piece &piece : pass.pieces) {
+        if (piece.reported.kind == pieceFace && piece.reported.stored) {
+            pass.faceReported[static_cast<size_t>(piece.reported.number)] = true;
+        }
     }
     return true;
 }
@@ -497,68 +463,91 @@ void checkIgnoredLine(Report &report, const std::string &file, long line,
                            "): the viewer ignores the line");
     } else if (std::isupper(static_cast<unsigned char>(content[0])) != 0 &&
                looksLikeRecord(content, true)) {
-        report.problem("upper case", file, line,
+        report.problem("upper-case", file, line,
                        quoted(content) +
                            " begins with an upper-case letter: the viewer ignores the "
                            "line (it takes only \"v\", \"vt\", \"vn\" and \"f\")");
     }
 }
 
-// Checks line `line` of the model file (`content`, without its newline; `newline` whether it
-// had one), read before the end marker.
-void checkLine(Report &report, const std::string &file, long line, const std::string &content,
-               bool newline, LinePass &pass, LineFacts &facts) {
-    const std::vector<std::string> pieces = piecesOf(content, newline);
-    const std::string &first = pieces.empty() ? content : pieces[0];
-    const Kind kind = kindOf(first);
-    const LineFaces lineFaces = countFaces(pass, facts, line, pieces);
-    if (content.find('\0') != std::string::npos && kind != Kind::Ignored) {
-        report.problem("nul", file, line,
-                       "the line holds a NUL byte: the viewer reads nothing of the line after it");
+// Checks the line whose pieces the reader has reported, and forgets them.
+void checkLine(ModelPass &pass) {
+    const Piece &first = pass.pieces[0];
+    const bool nul = std::any_of(pass.pieces.begin(), pass.pieces.end(), [](const Piece &piece) {
+        return static_cast<int>(piece.text.size()) < piece.reported.bytes;
+    });
+    if (nul && first.reported.kind != pieceIgnored) {
+        pass.report->problem(
+            "nul", pass.file, pass.line,
+            "the line holds a NUL byte: the viewer reads nothing of the line after it");
     }
-    if (checkLongLine(report, file, line, kind, pieces, lineFaces, facts)) {
-        return;
-    }
-    if (kind == Kind::Ignored) {
-        checkIgnoredLine(report, file, line, content);
-        return;
-    }
-    checkRecordLine(report, file, line, kind, first, facts, lineFaces.first);
-}
-
-// Reads the model file line by line, cutting each line into pieces as the reader does, and
-// reports lines that the viewer cuts, ignores or misreads, and records after the end marker.
-LineFacts checkModelLines(Report &report, const std::string &path, const std::string &file) {
-    LineFacts facts;
-    facts.faceLine.assign(faceCapacity, 0);
-    facts.faceReported.assign(faceCapacity, false);
-    std::ifstream stream(path, std::ios::binary);
-    std::string content;
-    long line = 0;
-    LinePass pass;
-    while (std::getline(stream, content)) {
-        line++;
-        if (pass.ended) {
-            countAfterEnd(pass, line, content);
+    if (!checkLongLine(pass)) {
+        if (first.reported.kind == pieceIgnored) {
+            checkIgnoredLine(*pass.report, pass.file, pass.line, first.text);
         } else {
-            checkLine(report, file, line, content, !stream.eof(), pass, facts);
+            checkRecordLine(pass, first);
         }
     }
-    if (pass.recordsAfterEnd > 0) {
-        report.problem("after end", file, pass.firstAfterEnd,
-                       counted(pass.recordsAfterEnd, "record", "records") +
-                           " after the end marker (\"@\"), from here on: the viewer never reads "
-                           "them");
+    pass.pieces.clear();
+}
+
+// Takes a piece that the reader reports: what it was taken for, and, at the end of its line,
+// the line's findings.
+void takePiece(const ModelPiece *reported, void *context) {
+    ModelPass &pass = *static_cast<ModelPass *>(context);
+    Piece piece = {*reported, reported->text};
+    // The reader's text lives only as long as the call.
+    piece.reported.text = nullptr;
+    const ModelPieceKind kind = reported->kind;
+    pass.line = reported->line;
+    if (kind != pieceIgnored && kind != pieceEndMarker) {
+        pass.counts[kind] = reported->number;
+        if (reported->stored) {
+            pass.lastStored[kind] = reported->number;
+        } else {
+            pass.dropped[kind] = true;
+        }
     }
-    return facts;
+    if (kind == pieceFace && reported->stored) {
+        pass.faceLine[static_cast<size_t>(reported->number)] = pass.line;
+    }
+    if (kind == pieceEndMarker) {
+        pass.endLine = pass.line;
+    }
+    pass.pieces.push_back(piece);
+    if (reported->lineEnds) {
+        checkLine(pass);
+    }
+}
+
+// Reports the lines after the end marker that the reader would have taken for records, had it
+// read them.
+void checkAfterEnd(ModelPass &pass, const std::string &path) {
+    std::ifstream stream(path, std::ios::binary);
+    std::string content;
+    long line = 0, records = 0, first = 0;
+    while (std::getline(stream, content)) {
+        line++;
+        const ModelPieceKind kind = modelPieceKind(content.c_str());
+        if (line > pass.endLine && kind != pieceIgnored && kind != pieceEndMarker) {
+            records++;
+            first = first == 0 ? line : first;
+        }
+    }
+    if (records > 0) {
+        pass.report->problem("after-end", pass.file, first,
+                             counted(records, "record", "records") +
+                                 " after the end marker (\"@\"), from here on: the viewer never "
+                                 "reads them");
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
 // The model file, as the viewer's reader stored it
 // ---------------------------------------------------------------------------------------------
 
-// Why a face number does not name a stored record of a kind with `count` records seen, or ""
-// when it does.
+// Why a face number does not name a stored record of a kind with `count` records in the file,
+// or "" when it does.
 std::string outOfRange(int number, int count, const char *plural) {
     if (number < 0) {
         return "number " + std::to_string(number) +
@@ -567,9 +556,9 @@ std::string outOfRange(int number, int count, const char *plural) {
     if (number == 0) {
         return "number 0 names none (numbers count from 1)";
     }
-    if (number > vertexLimit) {
-        return "number " + withCommas(number) + " is beyond the " + withCommas(vertexLimit) + " " +
-               plural + " the viewer holds";
+    if (modelEntry(number) != number) {
+        return "number " + withCommas(number) + " is beyond the " + withCommas(vertexCapacity - 1) +
+               " " + plural + " the viewer holds";
     }
     if (number > count) {
         return "number " + withCommas(number) + " is beyond the " + withCommas(count) + " " +
@@ -578,36 +567,40 @@ std::string outOfRange(int number, int count, const char *plural) {
     return "";
 }
 
-void checkFaceNumbers(Report &report, const std::string &file, const LineFacts &facts) {
+void checkFaceNumbers(const ModelPass &pass) {
+    Report &report = *pass.report;
+    const std::string &file = pass.file;
+    const int vertices = pass.counts[pieceVertex], textures = pass.counts[pieceTextureVertex],
+              normals = pass.counts[pieceNormal];
     const int faceCount = f_celkem[loadedSlot];
     for (int f = 1; f <= faceCount; f++) {
-        if (facts.faceReported[static_cast<size_t>(f)]) {
+        if (pass.faceReported[static_cast<size_t>(f)]) {
             continue;
         }
-        const long line = facts.faceLine[static_cast<size_t>(f)];
+        const long line = pass.faceLine[static_cast<size_t>(f)];
         bool vertexDone = false, normalDone = false, textureDone = false;
         for (int corner = 1; corner <= 3; corner++) {
             const std::int32_t *c = faces[loadedSlot][f][corner];
-            const std::string v = outOfRange(c[1], i1, "vertices");
+            const std::string v = outOfRange(c[1], vertices, "vertices");
             if (!v.empty() && !vertexDone) {
-                report.problem("vertex number", file, line,
+                report.problem("vertex-number", file, line,
                                "face " + withCommas(f) + ", corner " + std::to_string(corner) +
                                    ": vertex " + v +
                                    ": the viewer draws that corner at the model's origin");
                 vertexDone = true;
             }
-            const std::string n = outOfRange(c[3], i3, "normals");
-            if (i3 > 0 && !n.empty() && !normalDone) {
-                report.problem("normal number", file, line,
+            const std::string n = outOfRange(c[3], normals, "normals");
+            if (normals > 0 && !n.empty() && !normalDone) {
+                report.problem("normal-number", file, line,
                                "face " + withCommas(f) + ", corner " + std::to_string(corner) +
                                    ": normal " + n +
                                    ": the viewer gives that corner no normal, and lights it "
                                    "wrongly");
                 normalDone = true;
             }
-            const std::string t = outOfRange(c[2], i2, "texture vertices");
-            if (i2 > 0 && !t.empty() && !textureDone) {
-                report.note("texture number", file, line,
+            const std::string t = outOfRange(c[2], textures, "texture vertices");
+            if (textures > 0 && !t.empty() && !textureDone) {
+                report.note("texture-number", file, line,
                             "face " + withCommas(f) + ", corner " + std::to_string(corner) +
                                 ": texture vertex " + t +
                                 " (the viewer does not texture the head, so this does not show)");
@@ -615,15 +608,15 @@ void checkFaceNumbers(Report &report, const std::string &file, const LineFacts &
             }
         }
     }
-    if (faceCount > 0 && i3 == 0) {
+    if (faceCount > 0 && normals == 0) {
         report.problem(
-            "no normals", file, 0,
+            "no-normals", file, 0,
             "the file has no normals (\"vn\" lines): every corner gets the normal (0, 0, 0), "
             "and the viewer lights the head wrongly");
     }
-    if (faceCount > 0 && i2 == 0) {
+    if (faceCount > 0 && textures == 0) {
         report.note(
-            "no texture vertices", file, 0,
+            "no-texture-vertices", file, 0,
             "the file has no texture vertices (\"vt\" lines); the viewer does not texture the "
             "head, so this does not show, but every corner should still name one");
     }
@@ -631,13 +624,13 @@ void checkFaceNumbers(Report &report, const std::string &file, const LineFacts &
 
 // Size and place of the faces' vertices: the viewer draws the model at a twentieth of its size
 // and turns it about its origin.
-void checkModelSize(Report &report, const std::string &file) {
+void checkModelSize(Report &report, const std::string &file, int storedVertices) {
     double low[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, high[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
     bool any = false;
     for (int f = 1; f <= f_celkem[loadedSlot]; f++) {
         for (int corner = 1; corner <= 3; corner++) {
             const int v = faces[loadedSlot][f][corner][1];
-            if (v < 1 || v > std::min(i1, vertexLimit)) {
+            if (v < 1 || v > storedVertices) {
                 continue;
             }
             for (int k = 0; k < 3; k++) {
@@ -679,73 +672,85 @@ void checkModelSize(Report &report, const std::string &file) {
 }
 
 void checkModel(Report &report, const std::string &path, const std::string &file) {
-    struct stat status {};
-    if (stat(path.c_str(), &status) != 0) {
-        report.problem("model missing", file, 0,
-                       "there is no such file: the viewer shows the room without a robot");
+    const FileStatus status = statusOf(path);
+    if (!status.exists) {
+        report.problem("model-missing", file, 0,
+                       std::string("there is no such file: ") + noRobotText);
         return;
     }
-    if (!S_ISREG(status.st_mode)) {
-        report.problem("model missing", file, 0,
-                       "this is not a regular file: the viewer cannot read a head from it");
-        return;
-    }
-    FILE *stream = std::fopen(path.c_str(), "r");
+    FILE *stream = openForReading(path);
     if (stream == nullptr) {
-        report.problem("model missing", file, 0,
-                       "cannot be opened: the viewer shows the room without a robot");
+        report.problem("model-missing", file, 0, std::string("cannot be opened: ") + noRobotText);
         return;
     }
     // The viewer's own reader, as it runs at start-up.
-    readModel(loadedSlot, stream);
+    ModelPass pass;
+    pass.report = &report;
+    pass.file = file;
+    const ModelReadEnd end = readModelReporting(loadedSlot, stream, takePiece, &pass);
     // The file was only read: a failure to close it loses nothing.
     (void)std::fclose(stream);
-    const int vertices = i1, texcoords = i2, normals = i3, faceRecords = i4;
-    const bool endMarker = err == 1;
+    if (!pass.pieces.empty()) {
+        // The last line, without a newline.
+        checkLine(pass);
+    }
+    if (!status.regular && (end == modelLengthUnknown || f_celkem[loadedSlot] == 0)) {
+        report.problem("not-regular", file, 0,
+                       "this is not a regular file (a directory, a pipe or a device): the viewer "
+                       "reads no head from it, and shows the room without a robot");
+        return;
+    }
+    if (end == modelLengthUnknown) {
+        report.problem("no-length", file, 0,
+                       "its length cannot be known: the viewer reads nothing from it, and shows "
+                       "the room without a robot");
+        return;
+    }
 
-    std::printf("%s: %s, %s, %s, %s; %s.\n", file.c_str(),
-                counted(vertices, "vertex", "vertices").c_str(),
-                counted(texcoords, "texture vertex", "texture vertices").c_str(),
-                counted(normals, "normal", "normals").c_str(),
-                counted(faceRecords, "face", "faces").c_str(),
-                endMarker ? "it ends with the end marker \"@\"" : "no end marker");
+    std::printf(
+        "%s: %s, %s, %s, %s; %s.\n", file.c_str(),
+        counted(pass.counts[pieceVertex], "vertex", "vertices").c_str(),
+        counted(pass.counts[pieceTextureVertex], "texture vertex", "texture vertices").c_str(),
+        counted(pass.counts[pieceNormal], "normal", "normals").c_str(),
+        counted(pass.counts[pieceFace], "face", "faces").c_str(),
+        end == modelEndMarker ? "it ends with the end marker \"@\"" : "no end marker");
 
-    const LineFacts facts = checkModelLines(report, path, file);
-
-    if (!endMarker) {
+    if (end == modelEndMarker) {
+        checkAfterEnd(pass, path);
+    } else {
         report.problem(
-            "no end", file, 0,
+            "no-end", file, 0,
             "the file has no end marker (a line that begins with \"@\"): the viewer reads to "
             "the end of the file and uses it all, but the file is not complete; add "
             "a line \"@\" at the end");
     }
     if (f_celkem[loadedSlot] == 0) {
-        report.problem("no faces", file, 0,
-                       "the file has no faces: the viewer shows the room without a robot");
+        report.problem("no-faces", file, 0, std::string("the file has no faces: ") + noRobotText);
     }
     const struct {
-        int count, limit;
         const char *plural;
-        bool problem;
         const char *effect;
+        ModelPieceKind kind;
+        bool problem;
     } capacities[] = {
-        {vertices, vertexLimit, "vertices", true,
-         "corners that use the others are drawn at the model's origin"},
-        {texcoords, vertexLimit, "texture vertices", false,
-         "the viewer does not texture the head, so this does not show"},
-        {normals, vertexLimit, "normals", true, "corners that use the others are lit wrongly"},
-        {faceRecords, faceLimit, "faces", true, "the head has holes"},
+        {"vertices", "corners that use the others are drawn at the model's origin", pieceVertex,
+         true},
+        {"texture vertices", "the viewer does not texture the head, so this does not show",
+         pieceTextureVertex, false},
+        {"normals", "corners that use the others are lit wrongly", pieceNormal, true},
+        {"faces", "the head has holes", pieceFace, true},
     };
     for (const auto &c : capacities) {
-        if (c.count > c.limit) {
+        if (pass.dropped[c.kind]) {
             report.add("capacity", c.problem, file, 0,
-                       "the file has " + withCommas(c.count) + " " + c.plural + ", more than the " +
-                           withCommas(c.limit) + " the viewer holds: it leaves out the rest, and " +
-                           c.effect + " (robot-import model simplifies a model to fit)");
+                       "the file has " + withCommas(pass.counts[c.kind]) + " " + c.plural +
+                           ", more than the " + withCommas(pass.lastStored[c.kind]) +
+                           " the viewer holds: it leaves out the rest, and " + c.effect +
+                           " (robot-import model simplifies a model to fit)");
         }
     }
-    checkFaceNumbers(report, file, facts);
-    checkModelSize(report, file);
+    checkFaceNumbers(pass);
+    checkModelSize(report, file, pass.lastStored[pieceVertex]);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -764,65 +769,86 @@ bool powerOfTwo(long long side) {
     return side > 0 && (side & (side - 1)) == 0;
 }
 
-// Why the viewer refuses the image, from its header and length, as its reader decides.
-std::string refusal(const std::string &header, long long length) {
-    if (header.size() < headerSize) {
-        return "the file is " + counted(length, "byte", "bytes") + " long, shorter than the " +
-               std::to_string(headerSize) + "-byte header";
+// The tag and the words for why the viewer refuses the image, from the reader's reason; the
+// numbers in the words come from the header and the length of the file.
+std::pair<std::string, std::string> refusal(BitmapReason reason, const std::string &header,
+                                            long long length) {
+    const long long width = header.size() >= bitmapHeaderSize
+                                ? static_cast<std::int32_t>(little(header, bitmapWidthOffset, 4))
+                                : 0;
+    const long long height = header.size() >= bitmapHeaderSize
+                                 ? static_cast<std::int32_t>(little(header, bitmapHeightOffset, 4))
+                                 : 0;
+    const std::string sides = std::to_string(width) + " x " + std::to_string(height);
+    const long long pixelBytes = std::max(0LL, length - bitmapHeaderSize);
+    switch (reason) {
+    case bitmapShortHeader:
+        return {"short-header", "the file is " + counted(length, "byte", "bytes") +
+                                    " long, shorter than the " + std::to_string(bitmapHeaderSize) +
+                                    "-byte header"};
+    case bitmapWrongBits:
+        return {"bits", "the image has " + std::to_string(little(header, bitmapBitsOffset, 2)) +
+                            " bits a pixel; the viewer takes only " +
+                            std::to_string(bitmapBitsPerPixel) +
+                            " (robot-import texture writes that)"};
+    case bitmapBadSides:
+        return {"sides", height < 0 && width > 0
+                             ? "the image's height is negative (" + sides +
+                                   ": rows stored from the top), which the viewer does not take"
+                             : "the image's sides, " + sides + ", are not both positive"};
+    case bitmapTooLarge:
+        return {"too-large",
+                "the image's pixel data, " + sides + " x 3 bytes, is more than the viewer reads"};
+    case bitmapShortPixels:
+        return {"short-pixels", "the file holds " + withCommas(pixelBytes) +
+                                    " bytes of pixels after the header, fewer than the " + sides +
+                                    " x 3 = " + withCommas(width * height * 3) + " it needs"};
+    case bitmapLengthUnknown: return {"no-length", "its length cannot be known"};
+    case bitmapNoMemory:
+        return {"no-memory",
+                "there is not enough memory for its " + sides + " x 3 bytes of pixels"};
+    case bitmapReadFailed:
+        return {"read-failed", "its pixels could not all be read (did it change meanwhile?)"};
+    case bitmapNoPath:
+    case bitmapNotOpened:
+    case bitmapAccepted: break;
     }
-    const long long width = static_cast<std::int32_t>(little(header, widthField, 4));
-    const long long height = static_cast<std::int32_t>(little(header, heightField, 4));
-    const unsigned bits = little(header, bitsField, 2);
-    if (bits != 24) {
-        return "the image has " + std::to_string(bits) +
-               " bits a pixel; the viewer takes only 24 (robot-import texture writes that)";
-    }
-    if (width <= 0 || height <= 0) {
-        const std::string sides = std::to_string(width) + " x " + std::to_string(height);
-        return height < 0 && width > 0
-                   ? "the image's height is negative (" + sides +
-                         ": rows stored from the top), which the viewer does not take"
-                   : "the image's sides, " + sides + ", are not both positive";
-    }
-    // Sides below 2^31 make a product below 2^62: exact, and checked before the times 3.
-    if (width * height > INT32_MAX / 3) {
-        return "the image's pixel data, " + std::to_string(width) + " x " + std::to_string(height) +
-               " x 3 bytes, is more than the viewer reads";
-    }
-    const long long need = width * height * 3;
-    if (length - static_cast<long long>(headerSize) < need) {
-        return "the file holds " +
-               withCommas(std::max(0LL, length - static_cast<long long>(headerSize))) +
-               " bytes of pixels after the header, fewer than the " + std::to_string(width) +
-               " x " + std::to_string(height) + " x 3 = " + withCommas(need) + " it needs";
-    }
-    return "the viewer cannot read it";
+    return {"image-missing", "cannot be opened"};
 }
 
 void checkImage(Report &report, const std::string &path, const std::string &file) {
-    struct stat status {};
-    if (stat(path.c_str(), &status) != 0) {
-        report.problem("image missing", file, 0,
+    const FileStatus status = statusOf(path);
+    if (!status.exists) {
+        report.problem("image-missing", file, 0,
                        std::string("there is no such file: ") + quitsText);
         return;
     }
-    if (!S_ISREG(status.st_mode)) {
-        report.problem("image missing", file, 0,
-                       std::string("this is not a regular file: ") + quitsText);
+    FILE *stream = openForReading(path);
+    if (stream == nullptr) {
+        report.problem("image-missing", file, 0, std::string("cannot be opened: ") + quitsText);
         return;
     }
-    std::ifstream stream(path, std::ios::binary);
-    std::string header(headerSize, '\0');
-    stream.read(header.data(), static_cast<std::streamsize>(headerSize));
-    header.resize(static_cast<size_t>(std::max<std::streamsize>(0, stream.gcount())));
-    const long long length = status.st_size;
-
     // The viewer's own reader, as each of its four texture loads runs it.
     int width = 0, height = 0;
     unsigned char *pixels = nullptr;
-    if (bitmapRead(path.c_str(), &width, &height, &pixels) != 0) {
+    const BitmapReason reason = bitmapReadFile(stream, &width, &height, &pixels);
+    (void)std::fclose(stream);
+    if (reason != bitmapAccepted && !status.regular) {
         std::printf("%s: the viewer cannot load it.\n", file.c_str());
-        report.problem("image refused", file, 0, refusal(header, length) + ": " + quitsText);
+        report.problem("not-regular", file, 0,
+                       std::string("this is not a regular file: ") + quitsText);
+        return;
+    }
+    // The fields that the viewer ignores, and the numbers of the words.
+    std::ifstream bytes(path, std::ios::binary);
+    std::string header(bitmapHeaderSize, '\0');
+    bytes.read(header.data(), static_cast<std::streamsize>(bitmapHeaderSize));
+    header.resize(static_cast<size_t>(std::max<std::streamsize>(0, bytes.gcount())));
+    const long long length = status.size;
+    if (reason != bitmapAccepted) {
+        std::printf("%s: the viewer cannot load it.\n", file.c_str());
+        const auto [tag, why] = refusal(reason, header, length);
+        report.problem(tag, file, 0, why + ": " + quitsText);
         return;
     }
     std::free(pixels);
@@ -842,8 +868,8 @@ void checkImage(Report &report, const std::string &path, const std::string &file
                            "): the viewer takes the compressed bytes for pixels, and shows "
                            "garbage");
     }
-    if (dataOffset != headerSize) {
-        report.problem("data offset", file, 0,
+    if (dataOffset != static_cast<std::uint32_t>(bitmapHeaderSize)) {
+        report.problem("data-offset", file, 0,
                        "the image's pixels begin at byte " + withCommas(dataOffset) +
                            ", but the viewer reads them from byte 54 on: the picture comes out "
                            "shifted, in the wrong colours");
@@ -851,7 +877,7 @@ void checkImage(Report &report, const std::string &path, const std::string &file
     const long long rowBytes = 3LL * width;
     const long long paddedRow = (rowBytes + 3) / 4 * 4;
     if (rowBytes != paddedRow) {
-        if (length - static_cast<long long>(headerSize) >= paddedRow * height) {
+        if (length - bitmapHeaderSize >= paddedRow * height) {
             report.problem("padding", file, 0,
                            "the image's rows are " + std::to_string(width) +
                                " pixels wide, which a BMP pads to a multiple of 4 bytes; the "
@@ -865,7 +891,7 @@ void checkImage(Report &report, const std::string &path, const std::string &file
         }
     }
     if (!powerOfTwo(width) || !powerOfTwo(height)) {
-        report.problem("power of two", file, 0,
+        report.problem("power-of-two", file, 0,
                        std::to_string(width) + " x " + std::to_string(height) +
                            ": sides that are not powers of two; OpenGL 1.1 refuses such a "
                            "texture, and the viewer then draws the room flat red (Mesa and most "

@@ -10,6 +10,7 @@
 #include <stb_image.h>        // stbi_info, stbi_load
 #include <stb_image_resize.h> // stbir_resize_uint8_srgb
 
+#include "bmp_header.h"
 #include "robot_import.h"
 
 namespace {
@@ -27,13 +28,8 @@ constexpr int largestSide = 1024;
 // Largest picture read, in pixels: 8192 x 16384, some 400 MB as 3-byte pixels.
 constexpr long long largestPicture = 1LL << 27;
 
-// The header written: a 14-byte file header and a 40-byte information header.
-constexpr int headerSize = 54;
-constexpr int infoHeaderSize = 40;
-constexpr int bitsPerPixel = 24;
+// Bytes a pixel of the written image: red, green, blue.
 constexpr int bytesPerPixel = 3;
-// 72 pixels an inch, in pixels a metre, for other programs that show the file.
-constexpr uint32_t pixelsPerMetre = 2835;
 
 // ---------------------------------------------------------------------------------------------
 // Functions
@@ -48,33 +44,6 @@ int powerOfTwoSide(int side) {
         p *= 2;
     }
     return p;
-}
-
-void put(std::string &bytes, size_t at, uint32_t value, int size) {
-    for (int i = 0; i < size; i++) {
-        bytes[at + static_cast<size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xff);
-    }
-}
-
-// A BMP header for `width` x `height` pixels stored bottom row first, 24 bits a pixel, no
-// compression, pixel data right after the header.
-std::string bmpHeader(int width, int height) {
-    const uint32_t dataSize =
-        static_cast<uint32_t>(width) * static_cast<uint32_t>(height) * bytesPerPixel;
-    std::string h(headerSize, '\0');
-    h[0] = 'B';
-    h[1] = 'M';
-    put(h, 2, headerSize + dataSize, 4);
-    put(h, 10, headerSize, 4);
-    put(h, 14, infoHeaderSize, 4);
-    put(h, 18, static_cast<uint32_t>(width), 4);
-    put(h, 22, static_cast<uint32_t>(height), 4);
-    put(h, 26, 1, 2);
-    put(h, 28, bitsPerPixel, 2);
-    put(h, 34, dataSize, 4);
-    put(h, 38, pixelsPerMetre, 4);
-    put(h, 42, pixelsPerMetre, 4);
-    return h;
 }
 
 // The image file from the resampled picture, `width` x `height` pixels, rows from the top,
@@ -92,7 +61,8 @@ std::string bmpHeader(int width, int height) {
 std::string imageFile(const unsigned char *picture, int width, int height, bool floor) {
     const int textureWidth = floor ? width : height;
     const int textureHeight = floor ? height : width;
-    std::string bytes = bmpHeader(textureWidth, textureHeight);
+    std::string bytes =
+        bmpHeader(static_cast<uint32_t>(textureWidth), static_cast<uint32_t>(textureHeight));
     bytes.reserve(bytes.size() + static_cast<size_t>(width) * height * bytesPerPixel);
     for (int row = 0; row < textureHeight; row++) {
         for (int texel = 0; texel < textureWidth; texel++) {
