@@ -46,7 +46,7 @@ int main(int argc, char **argv) {
         }
     }
     std::vector<unsigned> kept(indices.size());
-    const size_t target = (faceCapacity - 1) * 3;
+    const size_t target = static_cast<size_t>(faceCapacity - 1) * 3;
     const size_t count = meshopt_simplify(kept.data(), indices.data(), indices.size(),
                                           positions.data(), positions.size() / 3, 3 * sizeof(float),
                                           target, simplifyError, 0, nullptr);
