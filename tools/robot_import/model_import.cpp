@@ -218,7 +218,7 @@ Source collectTriangles(const aiScene &scene, DecimalKeys &keys) {
     return source;
 }
 
-// The total of vertices and of corners in the scene's triangle meshes.
+// Whether meshoptimizer's 32-bit numbers can count the scene's vertices and corners.
 bool countable(const aiScene &scene) {
     size_t vertices = 0, corners = 0;
     for (unsigned m = 0; m < scene.mNumMeshes; m++) {
