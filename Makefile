@@ -16,7 +16,7 @@ BENCH_OUT    ?= $(BUILD_DIR)/bench-results
 # The benchmark pieces that `make bench` runs, one after another. Each is a make target of its
 # own that writes its Markdown section to $(BENCH_OUT)/TARGET.md; adding a piece is adding its
 # name here.
-BENCH_PIECES ?= bench-viewer bench-web
+BENCH_PIECES ?= bench-viewer bench-web bench-import
 # Options for bench/viewer.py, e.g. BENCH_ARGS="--only startup,memory".
 BENCH_ARGS   ?=
 # The web page: its build folder (the site itself), build type, and the port `make web` serves
@@ -26,6 +26,7 @@ WEB_DIR        ?= build-web
 WEB_BUILD_TYPE ?= Release
 WEB_PORT       ?= 0
 WEB_TEST_DIR   ?= $(BUILD_DIR)/web-test
+BENCH_IMPORT_ARGS ?=
 
 CONFIGURE = cmake -S . -G $(GENERATOR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
 CTEST     = ctest --output-on-failure -j $(JOBS) --test-dir
@@ -33,8 +34,8 @@ DEPS      = tools/install-deps.sh
 # emcc's JavaScript optimizer needs Debian's acorn, which some builds of node do not look for.
 EMENV     = NODE_PATH=/usr/share/nodejs
 
-.PHONY: all build build-sanitize build-fuzz run test check lint fuzz bench bench-viewer format clean \
-        build-web web web-test-setup test-web bench-web
+.PHONY: all build build-sanitize build-fuzz run test check lint fuzz bench bench-viewer bench-import \
+        format clean build-web web web-test-setup test-web bench-web
 
 all: build
 
@@ -170,6 +171,15 @@ test-package: package
 	tests/package/check-install.sh $(BUILD_DIR)
 	tests/package/check-package.sh $(BUILD_DIR)
 	tests/package/try-package.sh $(BUILD_DIR)
+
+# The importer's benchmark: robot-import model on a sphere of a million triangles, beside the
+# libraries alone on the same file (time and peak memory). Writes $(BENCH_OUT)/$@.md;
+# `make bench-import BENCH_IMPORT_ARGS="--runs 10"` times more runs.
+bench-import:
+	@$(DEPS) build import bench-import
+	$(CONFIGURE) -B $(BUILD_DIR)
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target robot-import import_bench_sphere import_bench_libraries
+	bench/import/run.py --build $(BUILD_DIR) --out $(BENCH_OUT)/$@.md $(BENCH_IMPORT_ARGS)
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

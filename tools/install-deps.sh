@@ -37,6 +37,8 @@ group_packages() {
     # lintian, and the checks of the installed files (man, desktop-file-validate, file, and
     # ImageMagick for the icon's pixels).
     package) echo "dpkg-dev fakeroot file gzip lintian man-db desktop-file-utils imagemagick" ;;
+    # The importer's benchmark: hyperfine, GNU time for peak memory, Python for the report.
+    bench-import) echo "hyperfine time python3" ;;
     *) echo "install-deps: unknown group '$1'" >&2; return 1 ;;
     esac
 }

@@ -3,9 +3,19 @@
 #include "import_support.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
+#include <poll.h>
+#include <pty.h>             // openpty
 #include <stb_image_write.h> // stbi_write_png, _jpg, _tga, _bmp
 #include <stdexcept>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include "process.h"
 
@@ -28,8 +38,9 @@ std::vector<unsigned char> pixelsOf(const Picture &picture) {
 
 } // namespace
 
-ToolRun runImport(const std::vector<std::string> &args, const std::string &workDir) {
-    ChildProcess process(ROBOT_IMPORT_BINARY, args, workDir, "");
+ToolRun runImport(const std::vector<std::string> &args, const std::string &workDir,
+                  const Environment &environment) {
+    ChildProcess process(ROBOT_IMPORT_BINARY, args, workDir, "", environment);
     ToolRun run;
     if (!process.waitForExit(runTimeoutMs)) {
         process.kill();
@@ -40,6 +51,88 @@ ToolRun runImport(const std::vector<std::string> &args, const std::string &workD
     run.status = process.exitStatus();
     run.out = process.standardOutput();
     run.err = process.standardError();
+    return run;
+}
+
+ToolRun runImportOnTerminal(const std::vector<std::string> &args, const std::string &workDir,
+                            const Environment &environment) {
+    int terminal = -1, side = -1;
+    if (openpty(&terminal, &side, nullptr, nullptr, nullptr) != 0) {
+        throw std::runtime_error("openpty failed");
+    }
+    termios mode{};
+    tcgetattr(side, &mode);
+    mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    tcsetattr(side, TCSANOW, &mode);
+    int out[2];
+    if (pipe(out) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
+    std::vector<std::string> argv = {ROBOT_IMPORT_BINARY};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const pid_t pid = fork();
+    if (pid < 0) {
+        throw std::runtime_error("fork failed");
+    }
+    if (pid == 0) {
+        const int nothing = open("/dev/null", O_RDONLY);
+        if (nothing < 0 || dup2(nothing, 0) < 0 || dup2(out[1], 1) < 0 || dup2(side, 2) < 0 ||
+            chdir(workDir.c_str()) != 0) {
+            _exit(126);
+        }
+        close(terminal);
+        for (const auto &[name, value] : environment) {
+            setenv(name.c_str(), value.c_str(), 1);
+        }
+        std::vector<char *> cargv;
+        cargv.reserve(argv.size() + 1);
+        for (std::string &a : argv) {
+            cargv.push_back(a.data());
+        }
+        cargv.push_back(nullptr);
+        execv(cargv[0], cargv.data());
+        _exit(127);
+    }
+    close(side);
+    close(out[1]);
+    // Everything written to the terminal until the tool closes it (then reading fails with EIO).
+    ToolRun run;
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(runTimeoutMs);
+    bool timedOut = false;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd wait{terminal, POLLIN, 0};
+        const int ready = poll(&wait, 1, static_cast<int>(std::max<long long>(left.count(), 0)));
+        if (ready == 0) {
+            timedOut = true;
+            break;
+        }
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        char bytes[4096];
+        const ssize_t got = ready < 0 ? -1 : read(terminal, bytes, sizeof bytes);
+        if (got <= 0) {
+            break;
+        }
+        run.err.append(bytes, static_cast<size_t>(got));
+    }
+    if (timedOut) {
+        ::kill(pid, SIGKILL);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    char bytes[4096];
+    ssize_t got = 0;
+    while ((got = read(out[0], bytes, sizeof bytes)) > 0) {
+        run.out.append(bytes, static_cast<size_t>(got));
+    }
+    close(out[0]);
+    close(terminal);
+    run.exited = !timedOut && WIFEXITED(status);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "process.h"           // Environment
 #include "working_directory.h" // WorkingDirectory, for the tests that run the readers
 
 // What a run of robot-import gave.
@@ -17,8 +18,15 @@ struct ToolRun {
     std::string out, err;
 };
 
-// Runs robot-import with `args` in `workDir` and waits for it to end.
-ToolRun runImport(const std::vector<std::string> &args, const std::string &workDir);
+// Runs robot-import with `args` in `workDir`, with `environment` set, and waits for it to end.
+ToolRun runImport(const std::vector<std::string> &args, const std::string &workDir,
+                  const Environment &environment = {});
+
+// Runs robot-import like runImport, but with its standard error on a terminal: a
+// pseudo-terminal that passes the bytes as written (no newline translation). `err` is all that
+// it wrote there.
+ToolRun runImportOnTerminal(const std::vector<std::string> &args, const std::string &workDir,
+                            const Environment &environment = {});
 
 // The names of the files in `dir`, sorted, hidden ones included.
 std::vector<std::string> filesIn(const std::string &dir);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -457,6 +458,208 @@ TEST(OverCapacity, IsRefusedWithoutSimplifying) {
         EXPECT_NE(run.err.find(words), std::string::npos) << words << " not in: " << run.err;
     }
     EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"sphere.obj"});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Records as printed
+// ---------------------------------------------------------------------------------------------
+
+// The lines of `text` that start with `prefix`, without it.
+std::vector<std::string> linesAfter(const std::string &text, const std::string &prefix) {
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t end = text.find('\n', at);
+        const std::string line = text.substr(at, end - at);
+        if (line.compare(0, prefix.size(), prefix) == 0) {
+            lines.push_back(line.substr(prefix.size()));
+        }
+        at = end == std::string::npos ? text.size() : end + 1;
+    }
+    return lines;
+}
+
+// A number as the model file writes it.
+std::string fourDecimals(double value) {
+    char text[64];
+    (void)std::snprintf(text, sizeof text, "%.4f", value);
+    return text;
+}
+
+// A model already 200 units tall and centred (its box reaches -50 to 50, -100 to 100, -10 to
+// 10), so that the tool writes its numbers as the file gives them (read as single-precision
+// floats). Beside a large triangle: corners 10 and 10.00001 apart (alike to 4 decimals), 20 and
+// 20.0001 (not), -0.00001 and 0.00001 (written -0.0000 and 0.0000), texture coordinates 0.25
+// and 0.250004 (alike) and 0.75 and 0.7501 (not); and a sliver whose corners 40 and 40.00004
+// print alike, which the library keeps (its area is not nothing) and the tool leaves out.
+const char *const positionsAsGiven[][3] = {
+    {"-50", "-100", "-10"}, {"50", "-100", "-10"},    {"0", "100", "10"},
+    {"10", "0", "0"},       {"10.00001", "0", "0"},   {"20", "0", "1"},
+    {"20.0001", "0", "1"},  {"40", "0", "5"},         {"40.00004", "0", "5"},
+    {"40", "50", "5"},      {"-0.00001", "20", "-3"}, {"0.00001", "20", "-3"},
+};
+const char *const texcoordsAsGiven[][2] = {
+    {"0.25", "0.5"}, {"0.250004", "0.5"}, {"0.75", "0.5"}, {"0.7501", "0.5"}};
+// Each corner: vertex and texture vertex, from 1.
+const int nearFaces[][3][2] = {
+    {{1, 1}, {2, 2}, {3, 3}},  {{4, 1}, {1, 2}, {6, 4}},  {{5, 3}, {2, 4}, {7, 1}},
+    {{8, 1}, {9, 2}, {10, 3}}, {{11, 4}, {3, 3}, {1, 2}}, {{12, 1}, {3, 2}, {2, 3}},
+};
+
+std::string nearModelObj() {
+    std::string text;
+    for (const auto &p : positionsAsGiven) {
+        text += std::string("v ") + p[0] + " " + p[1] + " " + p[2] + "\n";
+    }
+    for (const auto &t : texcoordsAsGiven) {
+        text += std::string("vt ") + t[0] + " " + t[1] + "\n";
+    }
+    for (const auto &face : nearFaces) {
+        text += "f";
+        for (const auto &corner : face) {
+            text += " " + std::to_string(corner[0]) + "/" + std::to_string(corner[1]);
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+// A record as the file must write it: the numbers as single-precision floats, 4 decimals.
+template <size_t n> std::string recordText(const char *const (&numbers)[n]) {
+    std::string text;
+    for (size_t k = 0; k < n; k++) {
+        text += (k > 0 ? " " : "") + fourDecimals(std::strtof(numbers[k], nullptr));
+    }
+    return text;
+}
+
+// `texts` once each, in order of first appearance.
+std::vector<std::string> firstUses(const std::vector<std::string> &texts) {
+    std::vector<std::string> distinct;
+    for (const std::string &t : texts) {
+        if (std::find(distinct.begin(), distinct.end(), t) == distinct.end()) {
+            distinct.push_back(t);
+        }
+    }
+    return distinct;
+}
+
+// Records that print alike are one and the others stay apart: the vertices and texture
+// vertices written are exactly the distinct texts of the corners, in order of first use; no two
+// normals print alike; and the one triangle whose corners print alike is left out, the others
+// kept in order.
+TEST(Records, AreOneExactlyWhenTheyPrintAlike) {
+    const TempDir dir;
+    writeFile(dir.file("near.obj"), nearModelObj());
+
+    const ToolRun run = runImport({"model", "near.obj"}, dir.path());
+
+    ASSERT_TRUE(run.exited) << run.err;
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string written = readFile(dir.file("head.obj"));
+    std::vector<std::string> cornerPositions, cornerTexcoords;
+    std::vector<std::array<std::string, 3>> keptFaces;
+    for (const auto &face : nearFaces) {
+        std::array<std::string, 3> corners;
+        for (size_t k = 0; k < 3; k++) {
+            corners[k] = recordText(positionsAsGiven[face[k][0] - 1]);
+            cornerPositions.push_back(corners[k]);
+            cornerTexcoords.push_back(recordText(texcoordsAsGiven[face[k][1] - 1]));
+        }
+        if (corners[0] != corners[1] && corners[1] != corners[2] && corners[0] != corners[2]) {
+            keptFaces.push_back(corners);
+        }
+    }
+    ASSERT_EQ(keptFaces.size(), std::size(nearFaces) - 1) << "the fixture has one sliver";
+
+    const std::vector<std::string> vertices = linesAfter(written, "v ");
+    EXPECT_EQ(vertices, firstUses(cornerPositions));
+    EXPECT_EQ(linesAfter(written, "vt "), firstUses(cornerTexcoords));
+    const std::vector<std::string> normals = linesAfter(written, "vn ");
+    EXPECT_EQ(normals, firstUses(normals));
+    // The pairs the fixture is made of, as the file shows them.
+    for (const char *text :
+         {"10.0000 0.0000 0.0000", "20.0000 0.0000 1.0000", "20.0001 0.0000 1.0000",
+          "-0.0000 20.0000 -3.0000", "0.0000 20.0000 -3.0000"}) {
+        EXPECT_EQ(std::count(vertices.begin(), vertices.end(), text), 1) << text;
+    }
+
+    std::vector<std::array<std::string, 3>> faceCorners;
+    for (const std::string &line : linesAfter(written, "f ")) {
+        std::array<std::string, 3> corners;
+        // The vertex numbers: the first of each corner's three.
+        std::string numbers = line;
+        std::replace(numbers.begin(), numbers.end(), '/', ' ');
+        std::istringstream fields(numbers);
+        size_t v[3] = {0, 0, 0}, other = 0;
+        fields >> v[0] >> other >> other >> v[1] >> other >> other >> v[2] >> other >> other;
+        ASSERT_TRUE(fields) << line;
+        for (size_t k = 0; k < 3; k++) {
+            ASSERT_TRUE(v[k] >= 1 && v[k] <= vertices.size()) << line;
+            corners[k] = vertices[v[k] - 1];
+        }
+        faceCorners.push_back(corners);
+    }
+    EXPECT_EQ(faceCorners, keptFaces);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Progress on a terminal
+// ---------------------------------------------------------------------------------------------
+
+// What a terminal shows after `bytes`: a carriage return goes back to the start of the line,
+// ESC [ K erases from there to its end, a newline starts the next line.
+std::string screen(const std::string &bytes) {
+    std::vector<std::string> lines(1);
+    size_t column = 0;
+    for (size_t i = 0; i < bytes.size(); i++) {
+        const char c = bytes[i];
+        if (c == '\r') {
+            column = 0;
+        } else if (c == '\n') {
+            lines.emplace_back();
+            column = 0;
+        } else if (bytes.compare(i, 3, "\033[K") == 0) {
+            lines.back().resize(std::min(column, lines.back().size()));
+            i += 2;
+        } else {
+            if (lines.back().size() <= column) {
+                lines.back().resize(column + 1, ' ');
+            }
+            lines.back()[column++] = c;
+        }
+    }
+    std::string shown;
+    for (size_t k = 0; k < lines.size(); k++) {
+        shown += lines[k] + (k + 1 < lines.size() ? "\n" : "");
+    }
+    return shown;
+}
+
+// With standard error on a terminal (and progress shown at once, not after a second), each
+// step of the long import shows its line there, and every line is cleared: what stays on the
+// screen is what a pipe gets. The written model is the same; the pipe gets no progress at all.
+TEST(Progress, ShowsOnATerminalAndIsClearedNeverInAPipe) {
+    const TempDir dir;
+    writeFile(dir.file("sphere.obj"), sphereObj(sphereSegments, sphereRings));
+    const Environment showAtOnce = {{"ROBOT_IMPORT_PROGRESS_DELAY", "0"}};
+
+    const ToolRun piped = runImport({"model", "sphere.obj"}, dir.path(), showAtOnce);
+    ASSERT_EQ(piped.status, 0) << piped.err;
+    const std::string pipedModel = readFile(dir.file("head.obj"));
+    const ToolRun shown = runImportOnTerminal({"model", "sphere.obj"}, dir.path(), showAtOnce);
+
+    ASSERT_TRUE(shown.exited) << shown.err;
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    EXPECT_EQ(readFile(dir.file("head.obj")), pipedModel);
+    EXPECT_EQ(shown.out, piped.out);
+    for (const char *step : {"\rrobot-import: reading sphere.obj", "\rrobot-import: making normals",
+                             "\rrobot-import: simplifying", "\rrobot-import: writing head.obj"}) {
+        EXPECT_NE(shown.err.find(step), std::string::npos) << step << " not in: " << shown.err;
+    }
+    EXPECT_EQ(screen(shown.err), piped.err);
+    EXPECT_NE(piped.err.find("simplified from 47,600"), std::string::npos) << piped.err;
+    EXPECT_EQ(piped.err.find_first_of("\r\033"), std::string::npos) << piped.err;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -2,22 +2,27 @@
 // and writes it in the viewer's dialect of OBJ (triangles, every corner v/vt/vn, numbered from
 // 1, an "@" line at the end), centred on the origin, 200 units tall, within the viewer's
 // capacity.
+//
+// Records (vertices, texture vertices, normals) are one when they print alike, and no two
+// records in the file print alike: records are told apart by the keys of their numbers as
+// printed (decimal.h), never by printing them, and numbered in order of first use by
+// meshoptimizer's vertex remap over those keys. Only the records that are written are printed.
 #include <algorithm>
 #include <array>
-#include <cfloat> // DBL_MAX_10_EXP
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
-#include <assimp/Importer.hpp> // Assimp::Importer
-#include <assimp/config.h>     // AI_CONFIG_PP_*
-#include <assimp/postprocess.h>
-#include <assimp/scene.h>
+#include <assimp/ProgressHandler.hpp>
 #include <meshoptimizer.h>
 
 #include "assets/model.h" // vertexCapacity, faceCapacity: the viewer's store
+#include "decimal.h"
+#include "model_steps.h"
+#include "progress.h"
 #include "robot_import.h"
 
 namespace {
@@ -34,26 +39,16 @@ constexpr size_t faceLimit = faceCapacity - 1;
 // draws at a twentieth of its size, in a room 55 units high).
 constexpr double modelHeight = 200.0;
 
-// The import steps: one list of triangles in the scene's own frame, with identical vertices
-// merged, and no points, lines or degenerate triangles. (Normals where the file has none are
-// made here, after the model is turned and scaled: the library's own can only smooth across
-// every edge of a mesh whose faces share their vertices.)
-constexpr unsigned importSteps = aiProcess_Triangulate | aiProcess_JoinIdenticalVertices |
-                                 aiProcess_PreTransformVertices | aiProcess_SortByPType |
-                                 aiProcess_FindDegenerates | aiProcess_FindInvalidData |
-                                 aiProcess_ValidateDataStructure;
-
-// Normals made for a file that has none: smooth across edges where the faces meet at less
-// than this angle, in degrees, and sharp at the others (a box keeps its edges, a ball is
-// round).
-constexpr float creaseAngle = 80.0f;
-
-// Simplification: the error allowed, relative to the model's size (1: whatever it takes to
-// reach the target), the share by which each new attempt lowers its target, and the most
+// Simplification: the share by which each new attempt lowers its target, and the most
 // attempts.
-constexpr float simplifyError = 1.0f;
 constexpr double targetMargin = 0.97;
 constexpr int simplifyAttempts = 60;
+
+// The most vertices and corners that meshoptimizer's 32-bit numbers can count.
+constexpr size_t indexLimit = std::numeric_limits<unsigned>::max();
+
+// How many triangles a step handles between two reports of its progress.
+constexpr size_t progressStride = 1 << 16;
 
 // ---------------------------------------------------------------------------------------------
 // Types
@@ -86,64 +81,60 @@ double dot(const Vec3 &a, const Vec3 &b) {
     return a.x * b.x + a.y * b.y + a.z * b.z;
 }
 
-// A corner of an imported triangle. `hasNormal` and `hasUv` are false where the file gives no
-// normals or no texture coordinates.
-struct SourceCorner {
-    Vec3 position, normal;
-    double u = 0, v = 0;
-    bool hasNormal = false, hasUv = false;
+// A record as printed: the keys of its numbers (decimal.h). Two records print alike exactly
+// when their keys are equal, byte for byte.
+using Key3 = std::array<int64_t, 3>;
+using Key2 = std::array<int64_t, 2>;
+
+// The imported triangles: every vertex of the scene's triangle meshes, and each triangle as
+// three numbers into them.
+struct Source {
+    std::vector<Vec3> positions;
+    // The file's normal of each vertex, where `hasNormal`; the file gives none for vertices
+    // of a mesh without normals.
+    std::vector<Vec3> normals;
+    std::vector<bool> hasNormal;
+    // The texture coordinates of each vertex, (0, 0) where the file gives none, as keys.
+    std::vector<Key2> texcoords;
+    // Three vertex numbers a triangle.
+    std::vector<unsigned> corners;
 };
-using SourceTriangle = std::array<SourceCorner, 3>;
 
 // A corner as the dialect writes it: numbers of a vertex, a texture vertex and a normal, each
 // counted from 0 here and written from 1.
 struct Corner {
-    size_t v = 0, vt = 0, vn = 0;
+    unsigned v = 0, vt = 0, vn = 0;
 };
 using Face = std::array<Corner, 3>;
 
 // The model in the dialect's terms: three separately numbered lists of distinct records (as
 // they are written: two records that print alike are one) and the faces that use them.
 struct Mesh {
-    std::vector<Vec3> positions;
-    std::vector<std::array<double, 2>> texcoords;
-    std::vector<Vec3> normals;
+    std::vector<Key3> positions;
+    std::vector<Key2> texcoords;
+    std::vector<Key3> normals;
     std::vector<Face> faces;
 };
 
-// Gathers records, keeping one of each printed text, numbered in order of first use.
-template <typename Value> class RecordList {
+// Reports the library's progress in reading a file (its own parsing, then its steps) as the
+// progress of the step "reading".
+class ReadingProgress : public Assimp::ProgressHandler {
   public:
-    size_t add(const std::string &text, const Value &value) {
-        const auto found = numbers_.find(text);
-        if (found != numbers_.end()) {
-            return found->second;
+    explicit ReadingProgress(Progress &progress) : progress_(progress) {}
+    bool Update(float share) override {
+        if (share >= 0) {
+            progress_.advance(share);
         }
-        numbers_.emplace(text, values_.size());
-        values_.push_back(value);
-        return values_.size() - 1;
+        return true; // go on
     }
-    std::vector<Value> take() { return std::move(values_); }
 
   private:
-    std::unordered_map<std::string, size_t> numbers_;
-    std::vector<Value> values_;
+    Progress &progress_;
 };
 
 // ---------------------------------------------------------------------------------------------
 // Functions
 // ---------------------------------------------------------------------------------------------
-
-// A coordinate as every coordinate of the file is written: with 4 decimals, 0.0001 units of a
-// 200-unit model.
-std::string decimal(double value) {
-    // The longest such text, that of the largest double: a sign, DBL_MAX_10_EXP + 1 digits, the
-    // point, 4 decimals and the terminating zero. Every double fits, so the result of snprintf
-    // (the length written) says nothing new.
-    char text[1 + DBL_MAX_10_EXP + 1 + 1 + 4 + 1];
-    (void)std::snprintf(text, sizeof text, "%.4f", value);
-    return text;
-}
 
 // A number in a comment: at most 6 significant digits, in the shorter of the two notations.
 std::string general(double value) {
@@ -154,22 +145,20 @@ std::string general(double value) {
     return text;
 }
 
-std::string positionText(const Vec3 &p) {
-    return decimal(p.x) + " " + decimal(p.y) + " " + decimal(p.z);
-}
-std::string texcoordText(const std::array<double, 2> &t) {
-    return decimal(t[0]) + " " + decimal(t[1]);
-}
-std::string normalText(const Vec3 &n) {
-    return decimal(n.x) + " " + decimal(n.y) + " " + decimal(n.z);
+Key3 keyOf(DecimalKeys &keys, const Vec3 &a) {
+    return {keys.key(a.x), keys.key(a.y), keys.key(a.z)};
 }
 
-// The number as it will be written and read back.
-double rounded(double value) {
-    return std::strtod(decimal(value).c_str(), nullptr);
+// The record with these keys as it is read back.
+Vec3 valueOf(const DecimalKeys &keys, const Key3 &k) {
+    return {keys.value(k[0]), keys.value(k[1]), keys.value(k[2])};
 }
-Vec3 rounded(const Vec3 &a) {
-    return {rounded(a.x), rounded(a.y), rounded(a.z)};
+
+void appendRecord(std::string &text, const DecimalKeys &keys, const int64_t *k, size_t count) {
+    for (size_t i = 0; i < count; i++) {
+        text += ' ';
+        keys.append(text, k[i]);
+    }
 }
 
 // `n` brought to unit length, or `fallback` when it has none.
@@ -178,40 +167,65 @@ Vec3 unit(const Vec3 &n, const Vec3 &fallback) {
     return l > 1e-12 && std::isfinite(l) ? n * (1.0 / l) : fallback;
 }
 
+// The distinct records among `keys`, numbered in order of first use, and the number of each
+// of `keys`. The uses are `indices` (`count` numbers into `keys`), or `keys` one after the
+// other when `indices` is null; a record never used gets no number (~0u). meshoptimizer's
+// vertex remap does exactly this: it finds the keys that are the same byte for byte.
+template <typename Key>
+std::vector<Key> numberRecords(const std::vector<Key> &keys, const unsigned *indices, size_t count,
+                               std::vector<unsigned> &numbers) {
+    numbers.resize(keys.size());
+    const size_t distinct = meshopt_generateVertexRemap(numbers.data(), indices, count, keys.data(),
+                                                        keys.size(), sizeof(Key));
+    std::vector<Key> records(distinct);
+    for (size_t i = 0; i < keys.size(); i++) {
+        if (numbers[i] != ~0u) {
+            records[numbers[i]] = keys[i];
+        }
+    }
+    return records;
+}
+
 // The triangles of every mesh of the scene, in the scene's frame.
-std::vector<SourceTriangle> collectTriangles(const aiScene &scene) {
-    std::vector<SourceTriangle> triangles;
+Source collectTriangles(const aiScene &scene, DecimalKeys &keys) {
+    Source source;
     for (unsigned m = 0; m < scene.mNumMeshes; m++) {
         const aiMesh &mesh = *scene.mMeshes[m];
         if ((mesh.mPrimitiveTypes & aiPrimitiveType_TRIANGLE) == 0 || mesh.mVertices == nullptr) {
             continue;
         }
+        const auto base = static_cast<unsigned>(source.positions.size());
         const aiVector3D *uvs = mesh.mTextureCoords[0];
+        for (unsigned i = 0; i < mesh.mNumVertices; i++) {
+            const aiVector3D &p = mesh.mVertices[i];
+            source.positions.push_back({p.x, p.y, p.z});
+            const bool hasNormal = mesh.mNormals != nullptr;
+            const aiVector3D n = hasNormal ? mesh.mNormals[i] : aiVector3D(0, 0, 0);
+            source.normals.push_back({n.x, n.y, n.z});
+            source.hasNormal.push_back(hasNormal);
+            source.texcoords.push_back(uvs != nullptr ? Key2{keys.key(uvs[i].x), keys.key(uvs[i].y)}
+                                                      : Key2{keys.key(0), keys.key(0)});
+        }
         for (unsigned f = 0; f < mesh.mNumFaces; f++) {
             const aiFace &face = mesh.mFaces[f];
-            if (face.mNumIndices != 3) {
-                continue;
+            if (face.mNumIndices == 3) {
+                source.corners.insert(
+                    source.corners.end(),
+                    {base + face.mIndices[0], base + face.mIndices[1], base + face.mIndices[2]});
             }
-            SourceTriangle t;
-            for (int k = 0; k < 3; k++) {
-                const unsigned i = face.mIndices[k];
-                const aiVector3D &p = mesh.mVertices[i];
-                t[static_cast<size_t>(k)].position = {p.x, p.y, p.z};
-                if (mesh.mNormals != nullptr) {
-                    const aiVector3D &n = mesh.mNormals[i];
-                    t[static_cast<size_t>(k)].normal = {n.x, n.y, n.z};
-                    t[static_cast<size_t>(k)].hasNormal = true;
-                }
-                if (uvs != nullptr) {
-                    t[static_cast<size_t>(k)].u = uvs[i].x;
-                    t[static_cast<size_t>(k)].v = uvs[i].y;
-                    t[static_cast<size_t>(k)].hasUv = true;
-                }
-            }
-            triangles.push_back(t);
         }
     }
-    return triangles;
+    return source;
+}
+
+// Whether meshoptimizer's 32-bit numbers can count the scene's vertices and corners.
+bool countable(const aiScene &scene) {
+    size_t vertices = 0, corners = 0;
+    for (unsigned m = 0; m < scene.mNumMeshes; m++) {
+        vertices += scene.mMeshes[m]->mNumVertices;
+        corners += size_t{3} * scene.mMeshes[m]->mNumFaces;
+    }
+    return vertices < indexLimit && corners < indexLimit;
 }
 
 // Turns a z-up model so that its up is y, as the viewer's is: (x, y, z) becomes (x, z, -y),
@@ -220,22 +234,21 @@ Vec3 zUpToYUp(const Vec3 &a) {
     return {a.x, a.z, -a.y};
 }
 
-// Moves the middle of the model's bounding box to the origin and scales it to `modelHeight`
-// along y (or along its largest side, when it is flat in y). Returns the scale factor, or 0
-// when the model has no size at all.
-double centreAndScale(std::vector<SourceTriangle> &triangles, bool zUp) {
-    Vec3 low{HUGE_VAL, HUGE_VAL, HUGE_VAL}, high{-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
-    for (SourceTriangle &t : triangles) {
-        for (SourceCorner &c : t) {
-            if (zUp) {
-                c.position = zUpToYUp(c.position);
-                c.normal = zUpToYUp(c.normal);
-            }
-            low = {std::min(low.x, c.position.x), std::min(low.y, c.position.y),
-                   std::min(low.z, c.position.z)};
-            high = {std::max(high.x, c.position.x), std::max(high.y, c.position.y),
-                    std::max(high.z, c.position.z)};
+// Moves the middle of the bounding box of the triangles' corners to the origin and scales the
+// model to `modelHeight` along y (or along its largest side, when it is flat in y). Returns the
+// scale factor, or 0 when the model has no size at all.
+double centreAndScale(Source &source, bool zUp) {
+    if (zUp) {
+        for (size_t i = 0; i < source.positions.size(); i++) {
+            source.positions[i] = zUpToYUp(source.positions[i]);
+            source.normals[i] = zUpToYUp(source.normals[i]);
         }
+    }
+    Vec3 low{HUGE_VAL, HUGE_VAL, HUGE_VAL}, high{-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    for (const unsigned i : source.corners) {
+        const Vec3 &p = source.positions[i];
+        low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
+        high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
     }
     const Vec3 size = high - low;
     const double largest = std::max({size.x, size.y, size.z});
@@ -246,81 +259,123 @@ double centreAndScale(std::vector<SourceTriangle> &triangles, bool zUp) {
     }
     const double scale = modelHeight / height;
     const Vec3 middle = (low + high) * 0.5;
-    for (SourceTriangle &t : triangles) {
-        for (SourceCorner &c : t) {
-            c.position = (c.position - middle) * scale;
-        }
+    for (Vec3 &p : source.positions) {
+        p = (p - middle) * scale;
     }
     return scale;
 }
 
-// Gives every corner without a normal the smooth normal of its place: the sum of the normals
-// of the triangles that meet there (each weighted by its area) whose faces lie within
-// `creaseAngle` of its own triangle's, so that curved surfaces are smooth and sharper edges
-// stay sharp. Corners are at one place when their positions print alike.
-void makeMissingNormals(std::vector<SourceTriangle> &triangles) {
-    std::vector<Vec3> areaNormals(triangles.size()), unitNormals(triangles.size());
-    std::unordered_map<std::string, std::vector<size_t>> trianglesAt;
-    bool missing = false;
-    for (size_t t = 0; t < triangles.size(); t++) {
-        const SourceTriangle &tri = triangles[t];
-        areaNormals[t] =
-            cross(tri[1].position - tri[0].position, tri[2].position - tri[0].position);
-        unitNormals[t] = unit(areaNormals[t], {0, 0, 0});
-        for (const SourceCorner &c : tri) {
-            trianglesAt[positionText(rounded(c.position))].push_back(t);
-            missing = missing || !c.hasNormal;
-        }
-    }
-    if (!missing) {
+// The smooth normals of the corners that the file gives none: for each triangle t and corner
+// k, (*normals)[3 t + k] is the sum of the normals of the triangles that meet at the corner's
+// place (each weighted by its area) whose faces lie within `creaseAngle` of t's own, so that
+// curved surfaces are smooth and sharper edges stay sharp. Corners are at one place when their
+// positions print alike: `placeOf` numbers each vertex's place. Leaves `normals` empty when
+// every corner has the file's normal.
+//
+// The library's own step (aiProcess_GenSmoothNormals with AI_CONFIG_PP_GSN_MAX_SMOOTHING_ANGLE)
+// would give other normals, so this one stays: it weights every corner alike rather than by
+// area, finds places within a distance relative to each mesh's size rather than as printed,
+// smooths within one mesh only, and where the file's faces share vertices (PLY, glTF) keeps
+// only one face's normal for each vertex.
+void makeMissingNormals(const Source &source, const std::vector<unsigned> &placeOf,
+                        size_t placeCount, std::vector<Vec3> &normals, Progress &progress) {
+    normals.clear();
+    const std::vector<unsigned> &corners = source.corners;
+    if (std::all_of(corners.begin(), corners.end(),
+                    [&](unsigned i) { return source.hasNormal[i]; })) {
         return;
     }
+    const size_t triangleCount = corners.size() / 3;
+    std::vector<Vec3> areaNormals(triangleCount), unitNormals(triangleCount);
+    for (size_t t = 0; t < triangleCount; t++) {
+        const Vec3 &a = source.positions[corners[3 * t]];
+        areaNormals[t] = cross(source.positions[corners[3 * t + 1]] - a,
+                               source.positions[corners[3 * t + 2]] - a);
+        unitNormals[t] = unit(areaNormals[t], {0, 0, 0});
+    }
+    // The triangles at each place, once for each of their corners there, in the order of the
+    // triangles: placeStart[p] to placeStart[p + 1] in `trianglesAt`.
+    std::vector<unsigned> placeStart(placeCount + 1, 0);
+    for (const unsigned i : corners) {
+        placeStart[placeOf[i] + 1]++;
+    }
+    for (size_t p = 0; p < placeCount; p++) {
+        placeStart[p + 1] += placeStart[p];
+    }
+    std::vector<unsigned> trianglesAt(corners.size());
+    {
+        std::vector<unsigned> next(placeStart.begin(), placeStart.end() - 1);
+        for (size_t c = 0; c < corners.size(); c++) {
+            trianglesAt[next[placeOf[corners[c]]]++] = static_cast<unsigned>(c / 3);
+        }
+    }
     const double smallestCosine = std::cos(creaseAngle * M_PI / 180.0);
-    for (size_t t = 0; t < triangles.size(); t++) {
-        for (SourceCorner &c : triangles[t]) {
-            if (c.hasNormal) {
+    normals.resize(corners.size());
+    for (size_t t = 0; t < triangleCount; t++) {
+        if (t % progressStride == 0) {
+            progress.advance(static_cast<double>(t) / static_cast<double>(triangleCount));
+        }
+        for (size_t k = 0; k < 3; k++) {
+            const unsigned i = corners[3 * t + k];
+            if (source.hasNormal[i]) {
                 continue;
             }
             Vec3 sum;
-            for (const size_t other : trianglesAt[positionText(rounded(c.position))]) {
+            const unsigned place = placeOf[i];
+            for (unsigned e = placeStart[place]; e < placeStart[place + 1]; e++) {
+                const unsigned other = trianglesAt[e];
                 if (dot(unitNormals[other], unitNormals[t]) >= smallestCosine) {
                     sum = sum + areaNormals[other];
                 }
             }
-            c.normal = unit(sum, unitNormals[t]);
-            c.hasNormal = true;
+            normals[3 * t + k] = unit(sum, unitNormals[t]);
         }
     }
 }
 
 // The dialect's lists from the imported triangles. A corner without a normal of its own gets
 // its triangle's; a model without texture coordinates gets the one texture vertex (0, 0).
-// Triangles whose corners print alike (too small to see) are left out.
-Mesh buildMesh(const std::vector<SourceTriangle> &triangles) {
-    RecordList<Vec3> positions, normals;
-    RecordList<std::array<double, 2>> texcoords;
+// Triangles whose corners print alike (too small to see) are left out; the records of their
+// corners stay.
+Mesh buildMesh(const Source &source, DecimalKeys &keys, Progress &progress) {
+    const std::vector<unsigned> &corners = source.corners;
     Mesh mesh;
-    for (const SourceTriangle &t : triangles) {
-        const Vec3 faceNormal =
-            unit(cross(t[1].position - t[0].position, t[2].position - t[0].position), {0, 1, 0});
+    std::vector<unsigned> positionOf, texcoordOf, normalOf;
+    {
+        std::vector<Key3> positionKeys(source.positions.size());
+        for (size_t i = 0; i < positionKeys.size(); i++) {
+            positionKeys[i] = keyOf(keys, source.positions[i]);
+        }
+        mesh.positions = numberRecords(positionKeys, corners.data(), corners.size(), positionOf);
+    }
+    mesh.texcoords = numberRecords(source.texcoords, corners.data(), corners.size(), texcoordOf);
+    {
+        std::vector<Vec3> smooth;
+        makeMissingNormals(source, positionOf, mesh.positions.size(), smooth, progress);
+        std::vector<Key3> normalKeys(corners.size());
+        for (size_t t = 0; t < corners.size() / 3; t++) {
+            const Vec3 &a = source.positions[corners[3 * t]];
+            const Vec3 faceNormal = unit(cross(source.positions[corners[3 * t + 1]] - a,
+                                               source.positions[corners[3 * t + 2]] - a),
+                                         {0, 1, 0});
+            for (size_t c = 3 * t; c < 3 * t + 3; c++) {
+                const Vec3 &n =
+                    source.hasNormal[corners[c]] ? source.normals[corners[c]] : smooth[c];
+                normalKeys[c] = keyOf(keys, unit(n, faceNormal));
+            }
+        }
+        mesh.normals = numberRecords(normalKeys, nullptr, normalKeys.size(), normalOf);
+    }
+    for (size_t t = 0; t < corners.size() / 3; t++) {
         Face face;
         for (size_t k = 0; k < 3; k++) {
-            const SourceCorner &c = t[k];
-            const Vec3 p = rounded(c.position);
-            face[k].v = positions.add(positionText(p), p);
-            const std::array<double, 2> uv = {rounded(c.hasUv ? c.u : 0),
-                                              rounded(c.hasUv ? c.v : 0)};
-            face[k].vt = texcoords.add(texcoordText(uv), uv);
-            const Vec3 n = rounded(unit(c.normal, faceNormal));
-            face[k].vn = normals.add(normalText(n), n);
+            const size_t c = 3 * t + k;
+            face[k] = {positionOf[corners[c]], texcoordOf[corners[c]], normalOf[c]};
         }
         if (face[0].v != face[1].v && face[1].v != face[2].v && face[0].v != face[2].v) {
             mesh.faces.push_back(face);
         }
     }
-    mesh.positions = positions.take();
-    mesh.texcoords = texcoords.take();
-    mesh.normals = normals.take();
     return mesh;
 }
 
@@ -388,93 +443,159 @@ std::vector<unsigned> simplifyIndices(const std::vector<unsigned> &indices,
 // Brings `mesh` within the viewer's capacity: fewer triangles where there are too many
 // triangles or vertices, and one normal and one texture vertex per vertex (smooth shading).
 // Returns false when it cannot.
-bool fitToCapacity(Mesh &mesh) {
+bool fitToCapacity(Mesh &mesh, DecimalKeys &keys, Progress &progress) {
     const size_t vertexCount = mesh.positions.size();
     // Each vertex's normal: the sum of its corners' normals; its texture vertex: the first.
     std::vector<Vec3> normalSums(vertexCount);
-    std::vector<size_t> texcoordOf(vertexCount, 0);
+    std::vector<unsigned> texcoordOf(vertexCount, 0);
     std::vector<bool> seen(vertexCount, false);
     std::vector<unsigned> indices;
     indices.reserve(mesh.faces.size() * 3);
     for (const Face &face : mesh.faces) {
         for (const Corner &c : face) {
-            normalSums[c.v] = normalSums[c.v] + mesh.normals[c.vn];
+            normalSums[c.v] = normalSums[c.v] + valueOf(keys, mesh.normals[c.vn]);
             if (!seen[c.v]) {
                 seen[c.v] = true;
                 texcoordOf[c.v] = c.vt;
             }
-            indices.push_back(static_cast<unsigned>(c.v));
+            indices.push_back(c.v);
         }
+    }
+    std::vector<Vec3> positions(vertexCount);
+    for (size_t v = 0; v < vertexCount; v++) {
+        positions[v] = valueOf(keys, mesh.positions[v]);
     }
     std::vector<unsigned> kept = indices;
     if (mesh.faces.size() > faceLimit || vertexCount > vertexLimit) {
-        std::vector<float> positions;
-        positions.reserve(vertexCount * 3);
-        for (const Vec3 &p : mesh.positions) {
-            positions.insert(positions.end(), {static_cast<float>(p.x), static_cast<float>(p.y),
-                                               static_cast<float>(p.z)});
+        progress.begin("simplifying");
+        std::vector<float> floats;
+        floats.reserve(vertexCount * 3);
+        for (const Vec3 &p : positions) {
+            floats.insert(floats.end(), {static_cast<float>(p.x), static_cast<float>(p.y),
+                                         static_cast<float>(p.z)});
         }
-        kept = simplifyIndices(indices, positions);
+        kept = simplifyIndices(indices, floats);
+        progress.end();
         if (kept.empty()) {
             return false;
         }
     }
     // The kept triangles, renumbered, each vertex with its one normal and texture vertex.
-    RecordList<Vec3> positions, normals;
-    RecordList<std::array<double, 2>> texcoords;
-    std::vector<Face> keptFaces;
+    std::vector<Key2> texcoordKeys(vertexCount);
+    for (size_t v = 0; v < vertexCount; v++) {
+        texcoordKeys[v] = mesh.texcoords[texcoordOf[v]];
+    }
+    std::vector<Key3> normalKeys(kept.size());
     for (size_t i = 0; i + 2 < kept.size(); i += 3) {
-        const Vec3 faceNormal = unit(cross(mesh.positions[kept[i + 1]] - mesh.positions[kept[i]],
-                                           mesh.positions[kept[i + 2]] - mesh.positions[kept[i]]),
+        const Vec3 faceNormal = unit(cross(positions[kept[i + 1]] - positions[kept[i]],
+                                           positions[kept[i + 2]] - positions[kept[i]]),
                                      {0, 1, 0});
-        Face face;
         for (size_t k = 0; k < 3; k++) {
-            const unsigned v = kept[i + k];
-            const Vec3 &p = mesh.positions[v];
-            face[k].v = positions.add(positionText(p), p);
-            const std::array<double, 2> &uv = mesh.texcoords[texcoordOf[v]];
-            face[k].vt = texcoords.add(texcoordText(uv), uv);
-            const Vec3 n = rounded(unit(normalSums[v], faceNormal));
-            face[k].vn = normals.add(normalText(n), n);
-        }
-        if (face[0].v != face[1].v && face[1].v != face[2].v && face[0].v != face[2].v) {
-            keptFaces.push_back(face);
+            normalKeys[i + k] = keyOf(keys, unit(normalSums[kept[i + k]], faceNormal));
         }
     }
-    mesh.positions = positions.take();
-    mesh.texcoords = texcoords.take();
-    mesh.normals = normals.take();
-    mesh.faces = std::move(keptFaces);
+    std::vector<unsigned> positionOf, texcoordOfVertex, normalOf;
+    Mesh fitted;
+    fitted.positions = numberRecords(mesh.positions, kept.data(), kept.size(), positionOf);
+    fitted.texcoords = numberRecords(texcoordKeys, kept.data(), kept.size(), texcoordOfVertex);
+    fitted.normals = numberRecords(normalKeys, nullptr, normalKeys.size(), normalOf);
+    for (size_t i = 0; i + 2 < kept.size(); i += 3) {
+        Face face;
+        for (size_t k = 0; k < 3; k++) {
+            face[k] = {positionOf[kept[i + k]], texcoordOfVertex[kept[i + k]], normalOf[i + k]};
+        }
+        if (face[0].v != face[1].v && face[1].v != face[2].v && face[0].v != face[2].v) {
+            fitted.faces.push_back(face);
+        }
+    }
+    mesh = std::move(fitted);
     return !mesh.faces.empty() && fits(mesh);
 }
 
 // The model file: a comment, the three lists, the faces, and the end marker.
-std::string dialectText(const Mesh &mesh, double scale) {
+std::string dialectText(const Mesh &mesh, const DecimalKeys &keys, double scale) {
     // Comment lines stay well within the viewer's 126 characters a line.
     std::string text = "# The robot's head, written by robot-import.\n";
     text += "# " + sizeOf(mesh) + ".\n";
     text += "# Centred on the origin and scaled by " + general(scale) + " to " +
             general(modelHeight) + " units tall.\n";
-    for (const Vec3 &p : mesh.positions) {
-        text += "v " + positionText(p) + "\n";
+    for (const Key3 &p : mesh.positions) {
+        text += "v";
+        appendRecord(text, keys, p.data(), p.size());
+        text += '\n';
     }
-    for (const std::array<double, 2> &t : mesh.texcoords) {
-        text += "vt " + texcoordText(t) + "\n";
+    for (const Key2 &t : mesh.texcoords) {
+        text += "vt";
+        appendRecord(text, keys, t.data(), t.size());
+        text += '\n';
     }
-    for (const Vec3 &n : mesh.normals) {
-        text += "vn " + normalText(n) + "\n";
+    for (const Key3 &n : mesh.normals) {
+        text += "vn";
+        appendRecord(text, keys, n.data(), n.size());
+        text += '\n';
     }
     for (const Face &face : mesh.faces) {
         // Nine numbers below the viewer's capacity: the line always fits.
         char line[128];
-        (void)std::snprintf(line, sizeof line, "f %zu/%zu/%zu %zu/%zu/%zu %zu/%zu/%zu\n",
-                            face[0].v + 1, face[0].vt + 1, face[0].vn + 1, face[1].v + 1,
-                            face[1].vt + 1, face[1].vn + 1, face[2].v + 1, face[2].vt + 1,
-                            face[2].vn + 1);
+        (void)std::snprintf(line, sizeof line, "f %u/%u/%u %u/%u/%u %u/%u/%u\n", face[0].v + 1,
+                            face[0].vt + 1, face[0].vn + 1, face[1].v + 1, face[1].vt + 1,
+                            face[1].vn + 1, face[2].v + 1, face[2].vt + 1, face[2].vn + 1);
         text += line;
     }
     text += "@\n";
     return text;
+}
+
+// The model read from `input`, centred and scaled, as the dialect's lists; `scale` is set to
+// the scale factor. Complains and returns false when there is no model to write.
+bool readModel(const std::string &input, const ModelOptions &options, Progress &progress,
+               DecimalKeys &keys, Mesh &mesh, double &scale) {
+    Source source;
+    {
+        Assimp::Importer importer;
+        setModelImportProperties(importer);
+        // The importer owns the handler and deletes it.
+        importer.SetProgressHandler(new ReadingProgress(progress));
+        const size_t slash = input.rfind('/');
+        progress.begin("reading " + (slash == std::string::npos ? input : input.substr(slash + 1)));
+        const aiScene *scene = importer.ReadFile(input, modelImportSteps);
+        progress.end();
+        if (scene == nullptr) {
+            complain(input + ": cannot read it as a model: " + importer.GetErrorString());
+            return false;
+        }
+        if (!countable(*scene)) {
+            complain(input + ": too large to import: more than " +
+                     withCommas(static_cast<long long>(indexLimit)) + " vertices or corners");
+            return false;
+        }
+        source = collectTriangles(*scene, keys);
+        // The scene is freed here, before the work on the triangles.
+    }
+    if (source.corners.empty()) {
+        complain(input + ": holds no triangles (no faces, only points and lines, or only triangles "
+                         "without area)");
+        return false;
+    }
+    for (const unsigned i : source.corners) {
+        if (!finite(source.positions[i])) {
+            complain(input + ": holds coordinates that are not finite numbers");
+            return false;
+        }
+    }
+    scale = centreAndScale(source, options.zUp);
+    if (scale == 0) {
+        complain(input + ": has no size: all its vertices are in one place");
+        return false;
+    }
+    progress.begin("making normals and merging vertices");
+    mesh = buildMesh(source, keys, progress);
+    progress.end();
+    if (mesh.faces.empty()) {
+        complain(input + ": holds no triangles large enough to see");
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -483,40 +604,11 @@ int importModel(const std::string &input, const std::string &output, const Model
     if (!checkInputAndOutput(input, output)) {
         return exitFailed;
     }
-    Assimp::Importer importer;
-    // Points and lines are dropped; so are triangles with two corners in one place.
-    importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE,
-                                aiPrimitiveType_POINT | aiPrimitiveType_LINE);
-    importer.SetPropertyBool(AI_CONFIG_PP_FD_REMOVE, true);
-    importer.SetPropertyFloat(AI_CONFIG_PP_GSN_MAX_SMOOTHING_ANGLE, creaseAngle);
-    const aiScene *scene = importer.ReadFile(input, importSteps);
-    if (scene == nullptr) {
-        complain(input + ": cannot read it as a model: " + importer.GetErrorString());
-        return exitFailed;
-    }
-    std::vector<SourceTriangle> triangles = collectTriangles(*scene);
-    if (triangles.empty()) {
-        complain(input + ": holds no triangles (no faces, only points and lines, or only triangles "
-                         "without area)");
-        return exitFailed;
-    }
-    for (const SourceTriangle &t : triangles) {
-        for (const SourceCorner &c : t) {
-            if (!finite(c.position)) {
-                complain(input + ": holds coordinates that are not finite numbers");
-                return exitFailed;
-            }
-        }
-    }
-    const double scale = centreAndScale(triangles, options.zUp);
-    if (scale == 0) {
-        complain(input + ": has no size: all its vertices are in one place");
-        return exitFailed;
-    }
-    makeMissingNormals(triangles);
-    Mesh mesh = buildMesh(triangles);
-    if (mesh.faces.empty()) {
-        complain(input + ": holds no triangles large enough to see");
+    Progress progress;
+    DecimalKeys keys;
+    Mesh mesh;
+    double scale = 0;
+    if (!readModel(input, options, progress, keys, mesh, scale)) {
         return exitFailed;
     }
     if (!fits(mesh)) {
@@ -530,7 +622,7 @@ int importModel(const std::string &input, const std::string &output, const Model
             return exitFailed;
         }
         const size_t before = mesh.faces.size();
-        if (!fitToCapacity(mesh)) {
+        if (!fitToCapacity(mesh, keys, progress)) {
             complain(input + ": too large for the viewer (" + was +
                      ") and cannot be simplified to fit; " + limits);
             return exitFailed;
@@ -545,7 +637,11 @@ int importModel(const std::string &input, const std::string &output, const Model
                      was + " before; " + limits + ")");
         }
     }
-    if (!writeOutput(output, dialectText(mesh, scale))) {
+    progress.begin("writing " + output);
+    const std::string text = dialectText(mesh, keys, scale);
+    // Ended before writeOutput, which may complain.
+    progress.end();
+    if (!writeOutput(output, text)) {
         return exitFailed;
     }
     std::printf("%s: %s; centred, %g units tall\n", output.c_str(), sizeOf(mesh).c_str(),

@@ -1,0 +1,124 @@
+#!/usr/bin/env python3
+"""The importer benchmark: robot-import model on a sphere of about a million triangles (an OBJ
+without normals that the benchmark writes), beside the libraries alone on the same file
+(import_bench_libraries: the Open Asset Import Library's import with the importer's steps and
+smooth normals, then meshoptimizer's simplification to the viewer's capacity). For scale, the
+same without the library's normals: the least that any importer on these libraries does.
+
+Times come from hyperfine, both commands in one run; peak memory (maximum resident set) from
+GNU time's %M, the programs alternating, the median of the rounds. Writes its Markdown section
+to the output file and prints it. The targets: robot-import takes at most 1.5 times the
+libraries' time and at most twice their peak memory.
+
+Usage: run.py --build BUILD_DIR [--out FILE] [--runs N] [--importer PATH]
+"""
+import argparse
+import json
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+
+# The model: 1,000 segments x 500 rings, 500,002 vertices and 1,000,000 triangles, 40 MB.
+SEGMENTS = 1000
+RINGS = 500
+
+# The targets, as ratios to the libraries alone.
+TIME_TARGET = 1.5
+MEMORY_TARGET = 2.0
+
+
+def peak_kib(command):
+    """The peak resident set of one run of `command`, in KiB, from GNU time."""
+    result = subprocess.run(["/usr/bin/time", "-f", "%M"] + command, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.PIPE, text=True, check=True)
+    return int(result.stderr.strip().splitlines()[-1])
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build", required=True, help="the build directory")
+    parser.add_argument("--out", help="the section's file (default: BUILD/bench-results/bench-import.md)")
+    parser.add_argument("--runs", type=int, default=5, help="timed runs of each command")
+    parser.add_argument("--importer", help="the robot-import to measure (default: BUILD's)")
+    args = parser.parse_args()
+    build = os.path.abspath(args.build)
+    importer = os.path.abspath(args.importer or os.path.join(build, "robot-import"))
+    libraries = os.path.join(build, "bench", "import", "import_bench_libraries")
+    sphere = os.path.join(build, "bench", "import", "import_bench_sphere")
+    out = os.path.abspath(args.out or os.path.join(build, "bench-results", "bench-import.md"))
+    os.makedirs(os.path.dirname(out), exist_ok=True)
+
+    with tempfile.TemporaryDirectory(prefix="robot-import-bench-") as work:
+        model = os.path.join(work, "sphere.obj")
+        subprocess.run([sphere, str(SEGMENTS), str(RINGS), model], check=True)
+        written = os.path.join(work, "head.obj")
+        importer_command = [importer, "model", model, "-o", written]
+        libraries_command = [libraries, model]
+        bare_command = [libraries, "--no-normals", model]
+        commands = {"robot-import": importer_command, "libraries": libraries_command,
+                    "libraries, no normals": bare_command}
+
+        times = os.path.join(work, "times.json")
+        hyperfine = ["hyperfine", "--style", "basic", "--warmup", "1", "--runs", str(args.runs),
+                     "--export-json", times]
+        for name, command in commands.items():
+            hyperfine += ["-n", name, " ".join(command)]
+        subprocess.run(hyperfine, check=True)
+        with open(times, encoding="utf-8") as f:
+            results = {r["command"]: r for r in json.load(f)["results"]}
+
+        peaks = {name: [] for name in commands}
+        for _ in range(3):
+            for name, command in commands.items():
+                peaks[name].append(peak_kib(command))
+        size = os.path.getsize(model)
+
+    mine, floor, bare = (results[name] for name in commands)
+    time_ratio = mine["mean"] / floor["mean"]
+    memory = {name: statistics.median(values) / 1024 for name, values in peaks.items()}
+    memory_ratio = memory["robot-import"] / memory["libraries"]
+
+    # On a busy machine the wall time waits for the processor; the processor time does not.
+    def cpu(r):
+        return r["user"] + r["system"]
+
+    def row(name, r):
+        return (f"| {name} | {r['mean']:.2f} ± {r['stddev']:.2f} | {r['user']:.2f} | "
+                f"{r['system']:.2f} | {memory[name]:.0f} |")
+
+    report = "\n".join([
+        "# Importer",
+        "",
+        f"robot-import model on a sphere of {2 * SEGMENTS * RINGS:,} triangles and "
+        f"{2 + SEGMENTS * RINGS:,} vertices ({size / 1e6:.1f} MB OBJ, no normals), beside the "
+        "libraries alone on the same file (assimp's import with the same steps and smooth "
+        "normals, then meshoptimizer's simplification). "
+        f"{args.runs} timed runs each after a warm-up (hyperfine); peak memory the median of 3.",
+        "",
+        "| program | wall s (mean ± sd) | user s | system s | peak MiB |",
+        "| --- | --- | --- | --- | --- |",
+        row("robot-import", mine),
+        row("libraries", floor),
+        row("libraries, no normals", bare),
+        "",
+        f"- time: robot-import / libraries = {time_ratio:.2f} (target at most {TIME_TARGET}): "
+        + ("met" if time_ratio <= TIME_TARGET else "NOT met"),
+        f"- peak memory: robot-import / libraries = {memory_ratio:.2f} (target at most "
+        f"{MEMORY_TARGET}): " + ("met" if memory_ratio <= MEMORY_TARGET else "NOT met"),
+        f"- processor time (user + system): robot-import / libraries = "
+        f"{cpu(mine) / cpu(floor):.2f}; / libraries without normals = {cpu(mine) / cpu(bare):.2f}",
+        f"- wall time: robot-import / libraries without normals = "
+        f"{mine['mean'] / bare['mean']:.2f}; peak memory "
+        f"{memory['robot-import'] / memory['libraries, no normals']:.2f}",
+        "",
+    ])
+    with open(out, "w", encoding="utf-8") as f:
+        f.write(report)
+    print(report)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
