@@ -68,8 +68,6 @@ ToolRun runImportOnTerminal(const std::vector<std::string> &args, const std::str
     if (pipe(out) != 0) {
         throw std::runtime_error("pipe failed");
     }
-    std::vector<std::string> argv = {ROBOT_IMPORT_BINARY};
-    argv.insert(argv.end(), args.begin(), args.end());
     const pid_t pid = fork();
     if (pid < 0) {
         throw std::runtime_error("fork failed");
@@ -81,17 +79,7 @@ ToolRun runImportOnTerminal(const std::vector<std::string> &args, const std::str
             _exit(126);
         }
         close(terminal);
-        for (const auto &[name, value] : environment) {
-            setenv(name.c_str(), value.c_str(), 1);
-        }
-        std::vector<char *> cargv;
-        cargv.reserve(argv.size() + 1);
-        for (std::string &a : argv) {
-            cargv.push_back(a.data());
-        }
-        cargv.push_back(nullptr);
-        execv(cargv[0], cargv.data());
-        _exit(127);
+        execInChild(ROBOT_IMPORT_BINARY, args, environment);
     }
     close(side);
     close(out[1]);

@@ -13,6 +13,23 @@
 #include <thread>
 #include <unistd.h>
 
+void execInChild(const std::string &program, const std::vector<std::string> &args,
+                 const Environment &environment) {
+    for (const auto &[name, value] : environment) {
+        setenv(name.c_str(), value.c_str(), 1);
+    }
+    std::vector<std::string> argv = {program};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char *> cargv;
+    cargv.reserve(argv.size() + 1);
+    for (std::string &a : argv) {
+        cargv.push_back(a.data());
+    }
+    cargv.push_back(nullptr);
+    execvp(program.c_str(), cargv.data());
+    _exit(127);
+}
+
 ChildProcess::ChildProcess(const std::string &program, const std::vector<std::string> &args,
                            const std::string &workDir, const std::string &display,
                            const Environment &environment) {
@@ -28,9 +45,6 @@ ChildProcess::ChildProcess(const std::string &program, const std::vector<std::st
     writeFile(outPath, "");
     writeFile(errPath, "");
 
-    std::vector<std::string> argv = {program};
-    argv.insert(argv.end(), args.begin(), args.end());
-
     pid_ = fork();
     if (pid_ < 0) {
         throw std::runtime_error("fork failed");
@@ -45,17 +59,7 @@ ChildProcess::ChildProcess(const std::string &program, const std::vector<std::st
         if (!display.empty()) {
             setenv("DISPLAY", display.c_str(), 1);
         }
-        for (const auto &[name, value] : environment) {
-            setenv(name.c_str(), value.c_str(), 1);
-        }
-        std::vector<char *> cargv;
-        cargv.reserve(argv.size() + 1);
-        for (std::string &a : argv) {
-            cargv.push_back(a.data());
-        }
-        cargv.push_back(nullptr);
-        execvp(program.c_str(), cargv.data());
-        _exit(127);
+        execInChild(program, args, environment);
     }
 }
 

@@ -11,6 +11,13 @@
 // Environment variables set for a child, name and value, on top of the parent's.
 using Environment = std::vector<std::pair<std::string, std::string>>;
 
+// For a child process, after fork and its own redirections: sets the variables of
+// `environment` and runs `program` (a path, or a name looked up in PATH) with `args` (not
+// counting argv[0]). Never returns: when the program cannot be run, the child ends with status
+// 127.
+[[noreturn]] void execInChild(const std::string &program, const std::vector<std::string> &args,
+                              const Environment &environment);
+
 class ChildProcess {
   public:
     // Starts `program` (a path, or a name looked up in PATH) with `args` (not counting argv[0])
