@@ -22,8 +22,13 @@ std::string printed(double value) {
     return text;
 }
 
+// The two doubles' bit patterns are the same (so -0.0 is not 0.0, and a NaN can equal itself).
 bool sameBits(double a, double b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
+    uint64_t bitsA = 0;
+    uint64_t bitsB = 0;
+    std::memcpy(&bitsA, &a, sizeof a);
+    std::memcpy(&bitsB, &b, sizeof b);
+    return bitsA == bitsB;
 }
 
 // The key of `value` gives printf's text, and what strtod reads from it, bit for bit.
