@@ -125,7 +125,7 @@ WEB_NODE = ROBOT_WEB_DIR=$(CURDIR)/$(WEB_DIR) ROBOT_DATA_DIR=$(CURDIR)/data \
 
 # The browser tests: the page in headless Chromium, held to the desktop program's frames.
 test-web: web-test-setup
-	ROBOT_WEB_OUT=$(CURDIR)/$(WEB_TEST_DIR)/results $(WEB_NODE) --test --test-reporter=spec \
+	ROBOT_WEB_OUT=$(CURDIR)/$(WEB_TEST_DIR)/results $(WEB_NODE) --test \
 	  web/test/page.test.js
 
 # The page's figures beside the desktop viewer's: download, first frame, frame rate, CPU.
