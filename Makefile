@@ -19,6 +19,8 @@ BENCH_OUT    ?= $(BUILD_DIR)/bench-results
 BENCH_PIECES ?= bench-viewer bench-web bench-import
 # Options for bench/viewer.py, e.g. BENCH_ARGS="--only startup,memory".
 BENCH_ARGS   ?=
+# Options for bench/import/run.py, e.g. BENCH_IMPORT_ARGS="--runs 10".
+BENCH_IMPORT_ARGS ?=
 # The web page: its build folder (the site itself), build type, and the port `make web` serves
 # it on (0: a free one, chosen when it starts). The browser tests' npm packages and results go
 # into WEB_TEST_DIR.
@@ -26,7 +28,6 @@ WEB_DIR        ?= build-web
 WEB_BUILD_TYPE ?= Release
 WEB_PORT       ?= 0
 WEB_TEST_DIR   ?= $(BUILD_DIR)/web-test
-BENCH_IMPORT_ARGS ?=
 
 CONFIGURE = cmake -S . -G $(GENERATOR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
 CTEST     = ctest --output-on-failure -j $(JOBS) --test-dir
@@ -35,7 +36,7 @@ DEPS      = tools/install-deps.sh
 EMENV     = NODE_PATH=/usr/share/nodejs
 
 .PHONY: all build build-sanitize build-fuzz run test check lint fuzz bench bench-viewer bench-import \
-        format clean build-web web web-test-setup test-web bench-web
+        format clean build-web web web-test-setup test-web bench-web package test-package
 
 all: build
 
@@ -84,8 +85,8 @@ test:
 	$(CTEST) $(BUILD_DIR) -LE bench
 
 # Everything CI holds: `make test`, the benchmarks' own checks, the whole suite again under the
-# sanitizers, the static analysis, each fuzz target for CHECK_FUZZ_SECONDS, and the web page's
-# browser tests.
+# sanitizers, the static analysis, each fuzz target for CHECK_FUZZ_SECONDS, the web page's
+# browser tests, and the package's tests.
 check:
 	@$(DEPS) build import test bench lint fuzz web
 	$(MAKE) --no-print-directory test
@@ -153,8 +154,6 @@ bench-viewer:
 	@mkdir -p $(BENCH_OUT)
 	XVFB_SCREEN=1920x1080x24 tools/with-xvfb.sh \
 	  bench/viewer.py $(BENCH_ARGS) $(BUILD_DIR) $(BENCH_OUT)/$@.md
-
-.PHONY: package test-package
 
 # The Debian package, $(BUILD_DIR)/robot_VERSION_ARCH.deb, built by CPack from the install rules
 # (`cmake --install` installs the same files).
