@@ -39,6 +39,11 @@ std::string fileNameOf(const std::string &path) {
 
 // The permissions a new file gets under the process's umask.
 mode_t permissionsUnderUmask() {
+#ifdef __EMSCRIPTEN__
+    // Emscripten's umask starts at 0777, which would leave the file unreadable in its own file
+    // system: the browser's files have no other users to keep out.
+    return outputPermissions;
+#endif
     const mode_t mask = umask(0);
     umask(mask);
     return outputPermissions & ~mask;

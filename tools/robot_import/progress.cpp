@@ -54,6 +54,11 @@ void put(const std::string &text) {
 } // namespace
 
 Progress::Progress() : terminal_(isatty(STDERR_FILENO) == 1) {
+#ifdef __EMSCRIPTEN__
+    // In the browser every standard stream claims to be a terminal, and there is no thread to
+    // redraw the line: no progress line there.
+    terminal_ = false;
+#endif
     if (!terminal_) {
         return;
     }

@@ -1,0 +1,60 @@
+// One run of robot-import built for WebAssembly (robot-import.js, createRobotImport): a fresh
+// instance of the module, the given files written into its file system, robot-import's command
+// line, and what it printed, its exit status and the files it wrote. The page's worker
+// (convert_worker.js) and the tests under node (test/run_import.js) both run it this way.
+'use strict';
+
+// `create`: createRobotImport. `files`: name -> bytes, written into the instance's working
+// directory. `args`: the command line after the program's name. `moduleOptions`: more of the
+// module's settings (the worker's already compiled WebAssembly). Resolves to
+// { status, out, err, written }: robot-import's exit status, standard output and error, and
+// the files of the working directory that it wrote (name -> bytes).
+async function runRobotImport(create, files, args, moduleOptions) {
+  let out = '';
+  let err = '';
+  let status = null;
+  const module = await create(Object.assign({
+    // Emscripten hands the standard streams over line by line, without the line's end.
+    print: (line) => { out += line + '\n'; },
+    printErr: (line) => { err += line + '\n'; },
+    // exit() from anywhere in robot-import unwinds it with this exception; callMain catches it.
+    quit: (code, toThrow) => {
+      status = code;
+      throw toThrow;
+    },
+  }, moduleOptions || {}));
+  module.FS.mkdir('/work');
+  module.FS.chdir('/work');
+  for (const [name, bytes] of Object.entries(files)) {
+    module.FS.writeFile(name, bytes);
+  }
+  try {
+    const returned = module.callMain(args);
+    if (status === null) {
+      status = returned;
+    }
+  } catch (e) {
+    // Emscripten's own end of the program (out of memory where nothing catches it, an abort):
+    // said in one line, as robot-import's own messages are.
+    if (status === null || status === 0) {
+      status = 1;
+    }
+    err += 'robot-import: stopped: ' + String(e && e.message ? e.message : e).split('\n')[0] + '\n';
+  }
+  const written = {};
+  for (const name of module.FS.readdir('.')) {
+    if (name === '.' || name === '..' || !module.FS.isFile(module.FS.stat(name).mode)) {
+      continue;
+    }
+    const bytes = module.FS.readFile(name);
+    const given = files[name];
+    if (!given || given.length !== bytes.length || given.some((b, k) => b !== bytes[k])) {
+      written[name] = bytes;
+    }
+  }
+  return { status, out, err, written };
+}
+
+if (typeof module === 'object' && module.exports) {
+  module.exports = { runRobotImport };
+}
