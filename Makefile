@@ -36,7 +36,8 @@ DEPS      = tools/install-deps.sh
 EMENV     = NODE_PATH=/usr/share/nodejs
 
 .PHONY: all build build-sanitize build-fuzz run test check lint fuzz bench bench-viewer bench-import \
-        format clean build-web web web-test-setup test-web bench-web package test-package
+        format clean build-web web web-test-setup test-web bench-web package test-package \
+        test-web-import
 
 all: build
 
@@ -86,7 +87,7 @@ test:
 
 # Everything CI holds: `make test`, the benchmarks' own checks, the whole suite again under the
 # sanitizers, the static analysis, each fuzz target for CHECK_FUZZ_SECONDS, the web page's
-# browser tests, and the package's tests.
+# browser tests, the browser's robot-import against the native one, and the package's tests.
 check:
 	@$(DEPS) build import test bench lint fuzz web
 	$(MAKE) --no-print-directory test
@@ -96,11 +97,12 @@ check:
 	$(MAKE) --no-print-directory lint
 	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(CHECK_FUZZ_SECONDS)
 	$(MAKE) --no-print-directory test-web
+	$(MAKE) --no-print-directory test-web-import
 	$(MAKE) --no-print-directory test-package
 
 # The web page: the same viewer built with emscripten into $(WEB_DIR)/, a static site.
 build-web:
-	@$(DEPS) build web
+	@$(DEPS) build web web-import
 	$(EMENV) emcmake cmake -S . -B $(WEB_DIR) -G $(GENERATOR) -DCMAKE_BUILD_TYPE=$(WEB_BUILD_TYPE)
 	$(EMENV) cmake --build $(WEB_DIR) -j $(JOBS)
 
@@ -115,19 +117,29 @@ web-test-setup: build-web
 	@$(DEPS) build test web
 	@command -v npm >/dev/null 2>&1 || $(DEPS) npm
 	$(CONFIGURE) -B $(BUILD_DIR)
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target robot web_reference_frame web_swap_counter
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target robot robot-import web_reference_frame web_swap_counter
 	mkdir -p $(WEB_TEST_DIR)
 	cp web/test/package.json web/test/package-lock.json $(WEB_TEST_DIR)/
 	cd $(WEB_TEST_DIR) && npm ci --no-audit --no-fund --loglevel=error
 
 WEB_NODE = ROBOT_WEB_DIR=$(CURDIR)/$(WEB_DIR) ROBOT_DATA_DIR=$(CURDIR)/data \
 	ROBOT_REFERENCE=$(CURDIR)/$(BUILD_DIR)/tests/web_reference_frame \
+	ROBOT_IMPORT=$(CURDIR)/$(BUILD_DIR)/robot-import \
 	NODE_PATH=$(CURDIR)/$(WEB_TEST_DIR)/node_modules node
 
 # The browser tests: the page in headless Chromium, held to the desktop program's frames.
 test-web: web-test-setup
 	ROBOT_WEB_OUT=$(CURDIR)/$(WEB_TEST_DIR)/results $(WEB_NODE) --test \
-	  web/test/page.test.js
+	  web/test/page.test.js web/test/convert.test.js
+
+# The browser's robot-import against the native one: the importer tests once more, each of
+# their conversions run by the WebAssembly build too (under node) and compared byte for byte:
+# output file, messages, exit status.
+test-web-import: build-web
+	@$(DEPS) build import test
+	$(CONFIGURE) -B $(BUILD_DIR)
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target import_tests
+	ROBOT_IMPORT_WASM=$(CURDIR)/$(WEB_DIR)/robot-import.js $(CTEST) $(BUILD_DIR) -L '^import$$'
 
 # The page's figures beside the desktop viewer's: download, first frame, frame rate, CPU.
 bench-web: web-test-setup

@@ -30,6 +30,10 @@ group_packages() {
     # The web page: emscripten (it brings clang, lld, binaryen and Node.js), Python's web
     # server, and Chromium for the browser tests.
     web) echo "emscripten python3 chromium" ;;
+    # robot-import in the page: its libraries' sources from Debian's archive (apt-get source
+    # and dpkg-source, which unpacks .tar.bz2 and .tar.xz; patch), and the header-only libraries
+    # it is built with (utf8cpp for assimp, stb).
+    web-import) echo "dpkg-dev bzip2 xz-utils patch libutfcpp-dev libstb-dev" ;;
     # npm, for the browser tests' packages: Debian ships it apart from Node.js (other builds of
     # Node.js bring their own, and the web targets ask for this group only when npm is missing).
     npm) echo "npm" ;;

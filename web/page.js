@@ -192,21 +192,14 @@
     note.classList.add('gone');
   }
 
+  // Dropped or chosen files: the viewer's own go to it as they are, others are converted by
+  // robot-import first (convert.js); the viewer starts afresh only when there is something to
+  // show, and goes on as it was otherwise.
   async function takeFiles(list) {
-    const files = {};
-    for (const file of list) {
-      const name = file.name.toLowerCase();
-      if (name.endsWith('.obj')) {
-        files[modelName] = new Uint8Array(await file.arrayBuffer());
-      } else if (name.endsWith('.bmp')) {
-        files[imageName] = new Uint8Array(await file.arrayBuffer());
-      }
+    const files = await window.robotConvert.take(list);
+    if (files) {
+      start(files);
     }
-    if (Object.keys(files).length === 0) {
-      say('Only a model (.obj) and a wall image (.bmp) can be used.');
-      return;
-    }
-    start(files);
   }
 
   // Registered before the program's own keyboard handling, so that the frame count is the one

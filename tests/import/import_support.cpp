@@ -9,10 +9,15 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <map>
 #include <poll.h>
 #include <pty.h>             // openpty
 #include <stb_image_write.h> // stbi_write_png, _jpg, _tga, _bmp
 #include <stdexcept>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -36,11 +41,9 @@ std::vector<unsigned char> pixelsOf(const Picture &picture) {
     return pixels;
 }
 
-} // namespace
-
-ToolRun runImport(const std::vector<std::string> &args, const std::string &workDir,
-                  const Environment &environment) {
-    ChildProcess process(ROBOT_IMPORT_BINARY, args, workDir, "", environment);
+ToolRun runProgram(const std::string &program, const std::vector<std::string> &args,
+                   const std::string &workDir, const Environment &environment) {
+    ChildProcess process(program, args, workDir, "", environment);
     ToolRun run;
     if (!process.waitForExit(runTimeoutMs)) {
         process.kill();
@@ -51,6 +54,76 @@ ToolRun runImport(const std::vector<std::string> &args, const std::string &workD
     run.status = process.exitStatus();
     run.out = process.standardOutput();
     run.err = process.standardError();
+    return run;
+}
+
+// The WebAssembly robot-import (robot-import.js of the page's build), when ROBOT_IMPORT_WASM
+// names it: every conversion of the tests is then repeated by it, and must come out the same.
+const char *wasmImport() {
+    const char *module = std::getenv("ROBOT_IMPORT_WASM");
+    return module != nullptr && *module != '\0' ? module : nullptr;
+}
+
+// A folder that the WebAssembly robot-import sees as it is: regular files only (it gets their
+// bytes, not their links, folders or permissions), each readable and of one name.
+bool mirrorable(const std::string &dir) {
+    for (const auto &entry : std::filesystem::directory_iterator(dir)) {
+        struct stat info {};
+        if (lstat(entry.path().c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+            info.st_nlink != 1 || access(entry.path().c_str(), R_OK) != 0) {
+            return false;
+        }
+    }
+    return access(dir.c_str(), W_OK) == 0;
+}
+
+// Every regular file of `dir`, name -> bytes.
+std::map<std::string, std::string> contentsOf(const std::string &dir) {
+    std::map<std::string, std::string> contents;
+    for (const auto &entry : std::filesystem::directory_iterator(dir)) {
+        if (entry.is_regular_file()) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            contents[entry.path().filename().string()] =
+                std::string(std::istreambuf_iterator<char>(in), {});
+        }
+    }
+    return contents;
+}
+
+} // namespace
+
+ToolRun runImport(const std::vector<std::string> &args, const std::string &workDir,
+                  const Environment &environment) {
+    // The conversions (not the check, nor the command-line's errors alone) in a folder that
+    // the WebAssembly build can be given as it is.
+    const bool compare = wasmImport() != nullptr && !args.empty() &&
+                         (args[0] == "model" || args[0] == "texture") && mirrorable(workDir);
+    std::string copy;
+    if (compare) {
+        copy = workDir + ".wasm";
+        std::filesystem::remove_all(copy);
+        std::filesystem::copy(workDir, copy);
+    }
+    ToolRun run = runProgram(ROBOT_IMPORT_BINARY, args, workDir, environment);
+    if (compare) {
+        std::vector<std::string> wasmArgs = {ROBOT_WASM_RUNNER, wasmImport()};
+        wasmArgs.insert(wasmArgs.end(), args.begin(), args.end());
+        const ToolRun wasm = runProgram("node", wasmArgs, copy, {});
+        SCOPED_TRACE("the WebAssembly robot-import, on the same files");
+        EXPECT_TRUE(wasm.exited);
+        EXPECT_EQ(wasm.status, run.status);
+        EXPECT_EQ(wasm.out, run.out);
+        EXPECT_EQ(wasm.err, run.err);
+        const std::map<std::string, std::string> native = contentsOf(workDir),
+                                                 browser = contentsOf(copy);
+        EXPECT_EQ(browser.size(), native.size());
+        for (const auto &[name, bytes] : native) {
+            const auto other = browser.find(name);
+            EXPECT_TRUE(other != browser.end() && other->second == bytes)
+                << name << " differs from the native robot-import's";
+        }
+        std::filesystem::remove_all(copy);
+    }
     return run;
 }
 

@@ -19,6 +19,10 @@ struct ToolRun {
 };
 
 // Runs robot-import with `args` in `workDir`, with `environment` set, and waits for it to end.
+// When ROBOT_IMPORT_WASM names the WebAssembly robot-import (robot-import.js), a model or
+// texture conversion is run again by it, under node, on a copy of `workDir` as it was before:
+// its output, messages, exit status and written files must be the native one's, byte for byte,
+// or the test fails.
 ToolRun runImport(const std::vector<std::string> &args, const std::string &workDir,
                   const Environment &environment = {});
 

@@ -1,0 +1,51 @@
+// The page's converter: robot-import (robot-import.js and robot-import.wasm) in a Web Worker, so
+// that the page goes on drawing while a large model converts. The page starts it at the first
+// file that needs converting; its WebAssembly is fetched and compiled then, once, and every
+// conversion runs in a fresh instance of it (its own file system, and its memory given back when
+// it ends).
+//
+// Messages in: { id, command ('model' or 'texture'), name (the file to convert), files (name ->
+// bytes: that file and any it refers to) }. Messages out: { id, step } while it works, then
+// { id, result: { status, out, err, written } } (convert_run.js).
+'use strict';
+
+importScripts('convert_run.js', 'robot-import.js');
+
+// The compiled converter: a promise, made at the first conversion.
+let compiled = null;
+
+async function compile() {
+  const response = await fetch('robot-import.wasm');
+  if (!response.ok) {
+    throw new Error('robot-import.wasm: ' + response.status + ' ' + response.statusText);
+  }
+  return WebAssembly.compile(await response.arrayBuffer());
+}
+
+self.onmessage = async (event) => {
+  const { id, command, name, files } = event.data;
+  let result;
+  try {
+    if (!compiled) {
+      self.postMessage({ id, step: 'fetching robot-import' });
+      compiled = compile();
+    }
+    const wasm = await compiled;
+    self.postMessage({ id, step: command === 'model' ? 'converting the model'
+                                                    : 'converting the picture' });
+    // "--": a file whose name starts with "-" is still the file, not an option.
+    result = await runRobotImport(createRobotImport, files, [command, '--', name], {
+      instantiateWasm(imports, receive) {
+        WebAssembly.instantiate(wasm, imports).then((instance) => receive(instance, wasm));
+        return {};
+      },
+    });
+  } catch (e) {
+    // Fetched again at the next file, should the network have failed this time.
+    compiled = null;
+    result = { status: 1, out: '', written: {},
+               err: 'robot-import could not be started: ' + (e && e.message ? e.message : e) };
+  }
+  const transfer = Object.values(result.written).map((bytes) => bytes.buffer);
+  self.postMessage({ id, result }, transfer);
+};
