@@ -114,7 +114,7 @@ web: build-web
 # What the browser tests and the page's benchmark need beside the page: the desktop viewer, the
 # desktop frames' program and the swap counter, and playwright-core, installed exactly as web/test/package-lock.json pins it.
 web-test-setup: build-web
-	@$(DEPS) build test web
+	@$(DEPS) build test web headless
 	@command -v npm >/dev/null 2>&1 || $(DEPS) npm
 	$(CONFIGURE) -B $(BUILD_DIR)
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target robot robot-import web_reference_frame web_swap_counter

@@ -94,7 +94,10 @@ window.robotConvert = (function () {
   function said(result) {
     const lines = (result.err + result.out).split('\n').map((l) => l.trim()).filter((l) => l);
     if (result.status !== 0) {
-      return lines.length ? lines[lines.length - 1] : 'robot-import failed';
+      const error = lines.length ? lines[lines.length - 1] : 'robot-import failed';
+      // WebAssembly's memory ends at 2 GiB, far below the desktop's.
+      return /bad_alloc|out of memory/i.test(error)
+        ? error + ': the model is too large for the browser\'s memory' : error;
     }
     return lines.join(' ');
   }

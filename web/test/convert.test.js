@@ -1,0 +1,285 @@
+// Browser tests of the page's converter: models and pictures dropped on the page are converted
+// by the WebAssembly robot-import in a worker, and the viewer shows what the desktop viewer
+// shows with the native robot-import's files of the same input. Run by `make test-web` beside
+// page.test.js, with its variables and
+//   ROBOT_IMPORT      the native robot-import
+'use strict';
+
+const assert = require('node:assert/strict');
+const { execFileSync } = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { after, before, test } = require('node:test');
+
+const { serve, launch, openPage, waitForFrames, nextFrame } = require('./harness.js');
+const { readPpm, writePpm, flipRows, compare } = require('./frames.js');
+const { sphere, stl, gltf } = require('./models.js');
+
+const siteDir = process.env.ROBOT_WEB_DIR;
+const referenceBinary = process.env.ROBOT_REFERENCE;
+const dataDir = process.env.ROBOT_DATA_DIR;
+const nativeImport = process.env.ROBOT_IMPORT;
+const outDir = process.env.ROBOT_WEB_OUT || fs.mkdtempSync(path.join(os.tmpdir(), 'robot-web-'));
+
+// A frame of the page matches the desktop's when at most this share of its pixels differ by
+// more than `levels` in any channel: the page's tolerance.
+const levels = 2;
+const largestShare = 0.005;
+// With a converted picture on the walls: SwiftShader and Mesa's llvmpipe filter a texture's fine
+// detail a little differently (where a texel's weight rounds to the other level), and a busy
+// picture has fine detail everywhere, where the shipped wall has it on its mortar lines alone.
+// Measured with the picture below at 1280 x 1024: 1.09 % of the pixels more than 2 levels apart
+// (the same in every run), against 0.2 % with the shipped wall; the same picture made upright on
+// the floor instead (--floor), a wrong conversion, differs on 94 %. Hence 1.5 %: room for another
+// SwiftShader's rounding, and far below any wrong picture.
+const pictureShare = 0.015;
+
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'robot-convert-test-'));
+let browser;
+let site;
+
+before(async () => {
+  for (const variable of ['ROBOT_WEB_DIR', 'ROBOT_REFERENCE', 'ROBOT_DATA_DIR', 'ROBOT_IMPORT']) {
+    assert.ok(process.env[variable], `${variable} must be set`);
+  }
+  fs.mkdirSync(outDir, { recursive: true });
+  browser = await launch();
+  site = await serve(siteDir);
+});
+
+after(async () => {
+  if (browser) {
+    await browser.close();
+  }
+  if (site) {
+    site.stop();
+  }
+  fs.rmSync(work, { recursive: true, force: true });
+});
+
+// A folder of the test's own with `files` (name -> bytes) in it.
+let folders = 0;
+function folderWith(files) {
+  const dir = path.join(work, `case-${folders++}`);
+  fs.mkdirSync(dir);
+  for (const [name, bytes] of Object.entries(files)) {
+    fs.writeFileSync(path.join(dir, name), bytes);
+  }
+  return dir;
+}
+
+// The native robot-import's conversion of `files` (name -> bytes): `command` on `input`.
+// Returns the bytes it wrote.
+function convertNatively(command, input, files) {
+  const dir = folderWith(files);
+  execFileSync(nativeImport, [command, input], { cwd: dir, stdio: 'ignore' });
+  return fs.readFileSync(path.join(dir, command === 'model' ? 'head.obj' : 'wall7.bmp'));
+}
+
+// The desktop viewer's first frame at `width` x `height` with the shipped files but for
+// `files`.
+function desktopFrame(files, width, height) {
+  const dir = folderWith({
+    'head.obj': fs.readFileSync(path.join(dataDir, 'head.obj')),
+    'wall7.bmp': fs.readFileSync(path.join(dataDir, 'wall7.bmp')),
+    ...files,
+  });
+  const file = path.join(dir, 'frame.ppm');
+  execFileSync(referenceBinary, [dir, String(width), String(height), `capture:${file}`],
+               { stdio: ['ignore', 'inherit', 'inherit'], timeout: 60000 });
+  return readPpm(file);
+}
+
+// Asserts that at most `share` of the pixels of the page's frame differ from the desktop's by
+// more than `levels`; writes both frames, for a look, when not.
+function assertMatches(pageImage, desktopImage, name, share) {
+  const result = compare(pageImage, desktopImage, levels);
+  console.log(`${name}: ${(result.share * 100).toFixed(3)} % of pixels differ by more than ` +
+              `${levels} levels, largest difference ${result.largest}`);
+  if (result.share > share) {
+    writePpm(path.join(outDir, `${name}-page.ppm`), pageImage);
+    writePpm(path.join(outDir, `${name}-desktop.ppm`), desktopImage);
+  }
+  assert.ok(result.share <= share,
+            `${name}: ${(result.share * 100).toFixed(3)} % of pixels differ by more than ` +
+            `${levels} levels`);
+}
+
+// Hands `files` (name -> bytes) to the page as a drop of files from elsewhere.
+async function dropFiles(page, files) {
+  const payload = Object.entries(files).map(([name, bytes]) => [name, bytes.toString('base64')]);
+  const transfer = await page.evaluateHandle((entries) => {
+    const data = new DataTransfer();
+    for (const [name, base64] of entries) {
+      const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+      data.items.add(new File([bytes], name));
+    }
+    return data;
+  }, payload);
+  await page.dispatchEvent('#viewer', 'drop', { dataTransfer: transfer });
+}
+
+// Waits for the converter to have finished with the files handed to it; returns its line.
+async function converted(page) {
+  await page.waitForFunction(() => ['done', 'failed'].includes(window.robotConvert.state.state),
+                             null, { timeout: 120000 });
+  return page.evaluate(() => ({ state: window.robotConvert.state.state,
+                                line: document.getElementById('convert').textContent }));
+}
+
+// The bytes of the download link of `name` on the page.
+async function download(page, name) {
+  const [saved] = await Promise.all([page.waitForEvent('download'),
+                                     page.click(`#convert a[download="${name}"]`)]);
+  return fs.readFileSync(await saved.path());
+}
+
+// The requests that the page makes from now on, by file name.
+function requests(page) {
+  const names = [];
+  page.on('request', (request) => names.push(path.basename(new URL(request.url()).pathname)));
+  return names;
+}
+
+const converterFiles = ['convert_worker.js', 'convert_run.js', 'robot-import.js',
+                        'robot-import.wasm'];
+
+// A square pyramid on its base, z up (as an STL from a CAD program has it): base 2 x 2, 3 tall,
+// one corner of the base pulled out so that its turn shows.
+function pyramid() {
+  return {
+    positions: [-1, -1, 0, 1, -1, 0, 1.6, 1.4, 0, -1, 1, 0, 0, 0, 3],
+    indices: [0, 2, 1, 0, 3, 2, 0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0, 4],
+  };
+}
+
+test('the converter is fetched at the first dropped model and not before; a dropped STL shows ' +
+     'as the native robot-import\'s head.obj does on the desktop, and downloads as its bytes',
+     async () => {
+  const [width, height] = [1280, 1024];
+  const model = stl(pyramid());
+  const native = convertNatively('model', 'pyramid.stl', { 'pyramid.stl': model });
+  const desktop = desktopFrame({ 'head.obj': native }, width, height);
+
+  const page = await browser.context.newPage();
+  try {
+    const asked = requests(page);
+    await page.setViewportSize({ width, height });
+    await page.goto(site.url);
+    await waitForFrames(page, 3);
+    assert.deepEqual(asked.filter((name) => converterFiles.includes(name)), [],
+                     'nothing of the converter before a file needs it');
+
+    await dropFiles(page, { 'pyramid.stl': model });
+    const result = await converted(page);
+    assert.equal(result.state, 'done', result.line);
+    assert.match(result.line, /head\.obj: 5 vertices, .* 6 triangles; centred, 200 units tall/);
+    for (const name of converterFiles) {
+      assert.ok(asked.includes(name), `${name} fetched at the first drop`);
+    }
+    await page.waitForFunction(() => window.robotPage.starts === 2 &&
+                                     window.robotPage.frames >= 2);
+    assertMatches(flipRows(await nextFrame(page)), desktop, 'dropped-stl', largestShare);
+    assert.deepEqual(await download(page, 'head.obj'), native);
+  } finally {
+    await page.close();
+  }
+});
+
+test('a glTF dropped with its .bin is converted byte for byte as by the native robot-import, ' +
+     'simplified to fit, and the page says from how many triangles to how many', async () => {
+  const { gltf: json, bin } = gltf(sphere(250, 200), 'ball.bin');
+  const files = { 'ball.gltf': json, 'ball.bin': bin };
+  const native = convertNatively('model', 'ball.gltf', files);
+  const page = await openPage(browser, site.url, 800, 600);
+  try {
+    await dropFiles(page, files);
+    const result = await converted(page);
+    assert.equal(result.state, 'done', result.line);
+    assert.match(result.line, /ball\.gltf: simplified from 99,500 to [\d,]+ triangles/);
+    assert.deepEqual(await download(page, 'head.obj'), native);
+  } finally {
+    await page.close();
+  }
+});
+
+// A busy picture, 300 x 200 (not powers of two: it is resampled): stones of a few sizes and
+// shades, with grain, written as a JPEG by ImageMagick.
+function busyJpeg() {
+  const [width, height] = [300, 200];
+  let seed = 12345;
+  const random = () => (seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648;
+  const pixels = Buffer.alloc(width * height * 3);
+  for (let y = 0; y < height; y++) {
+    for (let x = 0; x < width; x++) {
+      const course = Math.floor(y / 25);
+      const stone = Math.floor((x + (course % 2) * 20) / 40);
+      const mortar = y % 25 < 3 || (x + (course % 2) * 20) % 40 < 3;
+      const shade = mortar ? 200 : 70 + ((stone * 37 + course * 53) % 90);
+      const grain = Math.floor(random() * 40) - 20;
+      const i = 3 * (y * width + x);
+      pixels[i] = Math.max(0, Math.min(255, shade + grain + 20));
+      pixels[i + 1] = Math.max(0, Math.min(255, shade + grain));
+      pixels[i + 2] = Math.max(0, Math.min(255, shade + grain - 15));
+    }
+  }
+  const ppm = path.join(work, 'busy.ppm');
+  writePpm(ppm, { width, height, rgb: pixels });
+  const jpeg = path.join(work, 'busy.jpg');
+  execFileSync('convert', [ppm, '-quality', '90', jpeg]);
+  return fs.readFileSync(jpeg);
+}
+
+test('a dropped JPEG is on the walls as the native robot-import\'s wall7.bmp is on the ' +
+     'desktop, and downloads as its bytes', async () => {
+  const [width, height] = [1280, 1024];
+  const picture = busyJpeg();
+  const native = convertNatively('texture', 'busy.jpg', { 'busy.jpg': picture });
+  const desktop = desktopFrame({ 'wall7.bmp': native }, width, height);
+  const page = await openPage(browser, site.url, width, height);
+  try {
+    await dropFiles(page, { 'busy.jpg': picture });
+    const result = await converted(page);
+    assert.equal(result.state, 'done', result.line);
+    assert.match(result.line, /wall7\.bmp: the picture at 256 x 256 pixels \(from 300 x 200\)/);
+    await page.waitForFunction(() => window.robotPage.starts === 2 &&
+                                     window.robotPage.frames >= 2);
+    assertMatches(flipRows(await nextFrame(page)), desktop, 'dropped-jpeg', pictureShare);
+    assert.deepEqual(await download(page, 'wall7.bmp'), native);
+  } finally {
+    await page.close();
+  }
+});
+
+// A PLY whose header promises 400 million vertices: reading it asks for more memory (4.8 GB)
+// than WebAssembly has (2 GiB), as a model too large for the browser does.
+const tooLarge = Buffer.from('ply\nformat binary_little_endian 1.0\nelement vertex 400000000\n' +
+                             'property float x\nproperty float y\nproperty float z\n' +
+                             'element face 1\nproperty list uchar int vertex_indices\n' +
+                             'end_header\n');
+
+for (const [name, bytes, said] of [
+  ['broken.glb', Buffer.from('glTF\x02\x00\x00\x00 not really a binary glTF', 'latin1'),
+   /robot-import: broken\.glb: cannot read it as a model: .+/],
+  ['huge.ply', tooLarge, /robot-import: huge\.ply: cannot read it as a model: std::bad_alloc.*too large for the browser's memory/],
+  ['notes.txt', Buffer.from('no model here\n'), /robot-import reads none of these: notes\.txt/],
+]) {
+  test(`${name}: the page says what is wrong in a line, and the viewer goes on drawing`,
+       async () => {
+    const page = await openPage(browser, site.url, 800, 600);
+    try {
+      await dropFiles(page, { [name]: bytes });
+      const result = await converted(page);
+      assert.equal(result.state, 'failed');
+      assert.match(result.line, said);
+      assert.doesNotMatch(result.line, /\n/);
+      const frames = await page.evaluate(() => window.robotPage.frames);
+      await waitForFrames(page, frames + 5);
+      assert.deepEqual(await page.evaluate(() => [window.robotPage.starts,
+                                                  window.robotPage.state]), [1, 'running']);
+    } finally {
+      await page.close();
+    }
+  });
+}
