@@ -27,13 +27,20 @@ window.robotConvert = (function () {
   line.id = 'convert';
   line.setAttribute('role', 'status');
   line.hidden = true;
+  // At the top, clear of the page's note and status lines; styled here, so that the page's
+  // stylesheet (part of its first load) carries nothing of the converter.
+  line.style.cssText = 'position: fixed; left: 0; right: 0; top: 0; margin: 0; ' +
+    'padding: 0.4em 1em; font: 14px/1.4 system-ui, sans-serif; color: #eee; ' +
+    'background: rgba(0, 0, 0, 0.7);';
   const text = document.createElement('span');
   const links = document.createElement('span');
   line.append(text, links);
   document.body.append(line);
 
-  // What tests read: 'idle', 'converting', 'done' or 'failed' after the last files.
-  const state = { state: 'idle', said: '' };
+  // What tests and the benchmark read: 'idle', 'converting', 'done' or 'failed' after the last
+  // files; what robot-import said; how many drops or choices were taken, and how long the last
+  // took, from the files handed over to the viewer's files ready (milliseconds).
+  const state = { state: 'idle', said: '', taken: 0, ms: 0 };
 
   function show(message) {
     text.textContent = message;
@@ -111,6 +118,7 @@ window.robotConvert = (function () {
     if (!link) {
       link = document.createElement('a');
       link.download = name;
+      link.style.cssText = 'color: #9cf; margin-left: 0.6em;';
       link.textContent = 'download ' + name;
       links.append(' ', link);
     }
@@ -120,6 +128,16 @@ window.robotConvert = (function () {
   // Reads the files of a drop or a choice and converts what needs it. Resolves to the viewer's
   // files to start with (name -> bytes), or null when there are none (the line says why).
   async function take(list) {
+    const began = performance.now();
+    try {
+      return await convert(list);
+    } finally {
+      state.ms = performance.now() - began;
+      state.taken++;
+    }
+  }
+
+  async function convert(list) {
     const given = {};
     for (const file of list) {
       given[file.name] = new Uint8Array(await file.arrayBuffer());

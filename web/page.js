@@ -196,10 +196,32 @@
   // robot-import first (convert.js); the viewer starts afresh only when there is something to
   // show, and goes on as it was otherwise.
   async function takeFiles(list) {
-    const files = await window.robotConvert.take(list);
+    let files = null;
+    try {
+      files = await (await loadConverter()).take(list);
+    } catch (e) {
+      say(e.message);
+    }
     if (files) {
       start(files);
     }
+  }
+
+  // The converter's part of the page (convert.js), loaded at the first file, as the rest of it:
+  // the page's first load carries nothing of it.
+  let converter = null;
+  function loadConverter() {
+    converter = converter || new Promise((resolve, reject) => {
+      const script = document.createElement('script');
+      script.src = 'convert.js';
+      script.onload = () => resolve(window.robotConvert);
+      script.onerror = () => {
+        converter = null;
+        reject(new Error('The converter (convert.js) could not be loaded.'));
+      };
+      document.head.append(script);
+    });
+    return converter;
   }
 
   // Registered before the program's own keyboard handling, so that the frame count is the one

@@ -122,7 +122,8 @@ async function dropFiles(page, files) {
 
 // Waits for the converter to have finished with the files handed to it; returns its line.
 async function converted(page) {
-  await page.waitForFunction(() => ['done', 'failed'].includes(window.robotConvert.state.state),
+  await page.waitForFunction(() => window.robotConvert &&
+                             ['done', 'failed'].includes(window.robotConvert.state.state),
                              null, { timeout: 120000 });
   return page.evaluate(() => ({ state: window.robotConvert.state.state,
                                 line: document.getElementById('convert').textContent }));
@@ -142,7 +143,7 @@ function requests(page) {
   return names;
 }
 
-const converterFiles = ['convert_worker.js', 'convert_run.js', 'robot-import.js',
+const converterFiles = ['convert.js', 'convert_worker.js', 'convert_run.js', 'robot-import.js',
                         'robot-import.wasm'];
 
 // A square pyramid on its base, z up (as an STL from a CAD program has it): base 2 x 2, 3 tall,
