@@ -16,7 +16,7 @@ BENCH_OUT    ?= $(BUILD_DIR)/bench-results
 # The benchmark pieces that `make bench` runs, one after another. Each is a make target of its
 # own that writes its Markdown section to $(BENCH_OUT)/TARGET.md; adding a piece is adding its
 # name here.
-BENCH_PIECES ?= bench-viewer bench-web bench-import
+BENCH_PIECES ?= bench-viewer bench-web bench-import bench-web-import
 # Options for bench/viewer.py, e.g. BENCH_ARGS="--only startup,memory".
 BENCH_ARGS   ?=
 # Options for bench/import/run.py, e.g. BENCH_IMPORT_ARGS="--runs 10".
@@ -37,7 +37,7 @@ EMENV     = NODE_PATH=/usr/share/nodejs
 
 .PHONY: all build build-sanitize build-fuzz run test check lint fuzz bench bench-viewer bench-import \
         format clean build-web web web-test-setup test-web bench-web package test-package \
-        test-web-import
+        test-web-import bench-web-import
 
 all: build
 
@@ -146,6 +146,13 @@ bench-web: web-test-setup
 	ROBOT_BINARY=$(CURDIR)/$(BUILD_DIR)/robot \
 	  ROBOT_SWAP_COUNTER=$(CURDIR)/$(BUILD_DIR)/tests/libweb_swap_counter.so \
 	  $(WEB_NODE) bench/web.js --out $(BENCH_OUT)/$@.md
+
+# The page's converter beside the native robot-import: its size, conversion times of a 100,000-
+# triangle glTF and of the importer benchmark's million-triangle sphere, the largest model.
+bench-web-import: web-test-setup
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target import_bench_sphere
+	ROBOT_SPHERE=$(CURDIR)/$(BUILD_DIR)/bench/import/import_bench_sphere \
+	  $(WEB_NODE) bench/web_import.js --out $(BENCH_OUT)/$@.md
 
 # Benchmarks: every piece of BENCH_PIECES in turn (never side by side, which would time each
 # other), then $(BENCH_OUT)/results.md: the machine, and each piece's section.

@@ -1,0 +1,177 @@
+// The page's converter beside the native robot-import, in one run (`make bench-web-import`,
+// which `make bench` calls): the converter's size, raw and gzipped, and what the page's first
+// load fetches; the time of a conversion in the page (headless Chromium, the file chosen on the
+// page until the viewer's files are ready) against the native robot-import's on the same files:
+// a glTF of 100,000 triangles and the importer benchmark's OBJ sphere of a million; the frames
+// the page draws meanwhile; and the largest binary STL sphere that the page converts.
+//
+// Usage: node bench/web_import.js [--out FILE] [--runs N]
+// Environment: as for the browser tests (web/test/convert.test.js), and ROBOT_SPHERE, the
+// importer benchmark's sphere writer (import_bench_sphere).
+'use strict';
+
+const { execFileSync } = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const zlib = require('node:zlib');
+
+const { serve, launch, openPage } = require('../web/test/harness.js');
+const { sphere, stl, gltf } = require('../web/test/models.js');
+
+function option(name, fallback) {
+  const at = process.argv.indexOf(name);
+  return at > 0 && at + 1 < process.argv.length ? process.argv[at + 1] : fallback;
+}
+const outFile = option('--out', '');
+const runs = Number(option('--runs', '3'));
+
+const siteDir = process.env.ROBOT_WEB_DIR;
+const nativeImport = process.env.ROBOT_IMPORT;
+const sphereWriter = process.env.ROBOT_SPHERE;
+
+function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+}
+
+const kb = (bytes) => `${(bytes / 1000).toFixed(0)} KB`;
+
+// The size of a file of the site, raw and gzipped (level 9, as a server would send it).
+function sizes(name) {
+  const bytes = fs.readFileSync(path.join(siteDir, name));
+  return { raw: bytes.length, gzip: zlib.gzipSync(bytes, { level: 9 }).length };
+}
+
+// The native robot-import's wall time on `input` in `dir`, median of `runs`, in milliseconds.
+function nativeMs(dir, input) {
+  const times = [];
+  for (let i = 0; i < runs; i++) {
+    const began = process.hrtime.bigint();
+    execFileSync(nativeImport, ['model', input, '-o', 'native.obj'], { cwd: dir, stdio: 'ignore' });
+    times.push(Number(process.hrtime.bigint() - began) / 1e6);
+  }
+  return median(times);
+}
+
+// Chooses `files` (paths) on the page and waits for the converter: { ms, state, said,
+// frames } (frames: those the viewer drew meanwhile).
+async function convertOnPage(page, files) {
+  const before = await page.evaluate(() => ({
+    taken: window.robotConvert ? window.robotConvert.state.taken : 0,
+    frames: window.robotPage.frames,
+  }));
+  await page.setInputFiles('#picker', files);
+  await page.waitForFunction((n) => window.robotConvert && window.robotConvert.state.taken > n,
+                             before.taken, { timeout: 600000 });
+  return page.evaluate((frames) => ({
+    ms: window.robotConvert.state.ms,
+    state: window.robotConvert.state.state,
+    said: window.robotConvert.state.said,
+    frames: window.robotPage.frames - frames,
+  }), before.frames);
+}
+
+async function main() {
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'robot-bench-convert-'));
+  const lines = ['# The page\'s converter', ''];
+  const browser = await launch();
+  const site = await serve(siteDir);
+  try {
+    // What the page fetches before any file is dropped, and the converter's files.
+    const page = await openPage(browser, site.url, 1280, 1024);
+    const firstLoad = await page.evaluate(() => performance.getEntriesByType('resource')
+      .map((entry) => new URL(entry.name).pathname.slice(1)));
+    // What the site has (a browser asks for favicon.ico by itself, which the site may lack).
+    const firstFiles = ['index.html', ...firstLoad]
+      .filter((name) => fs.existsSync(path.join(siteDir, name)));
+    const firstRaw = firstFiles.reduce((sum, name) => sum + sizes(name).raw, 0);
+    const firstGzip = firstFiles.reduce((sum, name) => sum + sizes(name).gzip, 0);
+    const converter = ['convert.js', 'convert_worker.js', 'convert_run.js', 'robot-import.js',
+                       'robot-import.wasm'];
+    lines.push('| file | raw | gzipped |', '| --- | --- | --- |');
+    for (const name of converter) {
+      const s = sizes(name);
+      lines.push(`| ${name} | ${kb(s.raw)} | ${kb(s.gzip)} |`);
+    }
+    const all = converter.map(sizes).reduce((a, s) => ({ raw: a.raw + s.raw,
+                                                          gzip: a.gzip + s.gzip }),
+                                            { raw: 0, gzip: 0 });
+    lines.push(`| the converter, all fetched at the first file | ${kb(all.raw)} | ` +
+               `${kb(all.gzip)} |`);
+    lines.push(`| the page's first load: ${firstFiles.join(', ')} | ${kb(firstRaw)} | ` +
+               `${kb(firstGzip)} |`, '');
+    const early = firstFiles.filter((name) => converter.includes(name));
+    lines.push(`Of the converter, the first load fetches: ${early.length ? early.join(', ')
+                                                                        : 'nothing'}.`, '');
+
+    // The models: a glTF (with its .bin) of 100,000 triangles, and the importer benchmark's
+    // sphere.
+    const { gltf: json, bin } = gltf(sphere(250, 200), 'ball.bin');
+    fs.writeFileSync(path.join(work, 'ball.gltf'), json);
+    fs.writeFileSync(path.join(work, 'ball.bin'), bin);
+    execFileSync(sphereWriter, ['1000', '500', path.join(work, 'sphere.obj')]);
+    const models = [
+      ['glTF, 100,000 triangles (ball.gltf and ball.bin)', ['ball.gltf', 'ball.bin']],
+      ['OBJ sphere, 1,000,000 triangles (the importer benchmark\'s)', ['sphere.obj']],
+    ];
+    // The first conversion fetches and compiles the converter as well.
+    const first = await convertOnPage(page, [path.join(work, 'ball.gltf'),
+                                             path.join(work, 'ball.bin')]);
+    lines.push(`The first file (the glTF) took ${first.ms.toFixed(0)} ms in the page, fetching ` +
+               'and compiling the converter included (from this machine\'s own server).', '');
+    lines.push(`${runs} conversions of each (median), model command, wall time:`, '',
+               '| model | native robot-import | in the page | page / native | frames drawn ' +
+               'meanwhile |', '| --- | --- | --- | --- | --- |');
+    for (const [label, files] of models) {
+      const native = nativeMs(work, files[0]);
+      const results = [];
+      for (let i = 0; i < runs; i++) {
+        results.push(await convertOnPage(page, files.map((f) => path.join(work, f))));
+      }
+      if (results.some((r) => r.state !== 'done')) {
+        throw new Error(`${label}: ${results.map((r) => r.said).join(' / ')}`);
+      }
+      const ms = median(results.map((r) => r.ms));
+      const frames = median(results.map((r) => r.frames));
+      lines.push(`| ${label} | ${native.toFixed(0)} ms | ${ms.toFixed(0)} ms | ` +
+                 `${(ms / native).toFixed(2)} | ${frames} in ${(ms / 1000).toFixed(1)} s |`);
+    }
+    lines.push('');
+
+    // The largest model: binary STL spheres of growing size, until one fails.
+    lines.push('Binary STL spheres of growing size, converted in the page:', '',
+               '| triangles | file | in the page | result |', '| --- | --- | --- | --- |');
+    for (const [segments, rings] of [[1000, 500], [1000, 750], [1000, 1000], [1250, 1000]]) {
+      const file = path.join(work, 'ball.stl');
+      fs.writeFileSync(file, stl(sphere(segments, rings)));
+      const size = fs.statSync(file).size;
+      const result = await convertOnPage(page, [file]);
+      const ok = result.state === 'done';
+      lines.push(`| ${(2 * segments * rings).toLocaleString('en')} | ${(size / 1e6).toFixed(0)} ` +
+                 `MB | ${(result.ms / 1000).toFixed(1)} s | ` +
+                 `${ok ? 'converted' : result.said.replace(/\|/g, '\\|')} |`);
+      fs.rmSync(file);
+      if (!ok) {
+        break;
+      }
+    }
+    lines.push('');
+    await page.close();
+  } finally {
+    await browser.close();
+    site.stop();
+    fs.rmSync(work, { recursive: true, force: true });
+  }
+  const report = lines.join('\n');
+  if (outFile) {
+    fs.mkdirSync(path.dirname(outFile), { recursive: true });
+    fs.writeFileSync(outFile, report);
+  }
+  console.log(report);
+}
+
+main().catch((e) => {
+  console.error(e);
+  process.exitCode = 1;
+});
