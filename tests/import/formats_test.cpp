@@ -1,0 +1,298 @@
+// robot-import on the other formats that people bring and that its browser build reads too:
+// glTF (JSON with an embedded buffer, and binary GLB), Collada, 3DS and FBX models, and GIF
+// pictures, each written by the test. Every one converts; with ROBOT_IMPORT_WASM set, the
+// WebAssembly build must convert each byte for byte as the native one does (runImport).
+#include <cstdint>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "import_support.h"
+#include "little_endian.h"
+#include "process.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// The model: a tetrahedron, 6 tall, its corners and faces (counter-clockwise from outside)
+// ---------------------------------------------------------------------------------------------
+
+const float corners[4][3] = {{0, 0, 0}, {4, 0, 0}, {0, 6, 0}, {0, 0, 2}};
+const uint32_t faces[4][3] = {{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}};
+
+std::string floatBytes(float value) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, 4);
+    std::string bytes;
+    appendLittleEndian(bytes, bits, 4);
+    return bytes;
+}
+
+// The corners as little-endian floats, then the faces' corners as 32-bit numbers: the buffer of
+// the glTF files.
+std::string meshBuffer() {
+    std::string bytes;
+    for (const auto &corner : corners) {
+        for (const float c : corner) {
+            bytes += floatBytes(c);
+        }
+    }
+    for (const auto &face : faces) {
+        for (const uint32_t k : face) {
+            appendLittleEndian(bytes, k, 4);
+        }
+    }
+    return bytes;
+}
+
+std::string base64(const std::string &bytes) {
+    const char *digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text;
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        uint32_t group = static_cast<uint8_t>(bytes[i]) << 16;
+        group |= i + 1 < bytes.size() ? static_cast<uint8_t>(bytes[i + 1]) << 8 : 0;
+        group |= i + 2 < bytes.size() ? static_cast<uint8_t>(bytes[i + 2]) : 0;
+        for (size_t k = 0; k < 4; k++) {
+            text += i + k <= bytes.size() ? digits[(group >> (18 - 6 * k)) & 63] : '=';
+        }
+    }
+    return text;
+}
+
+// The glTF JSON of the tetrahedron; its buffer at `uri`, or, without one, in a GLB's binary
+// chunk.
+std::string gltfJson(const std::string &uri) {
+    const std::string length = std::to_string(meshBuffer().size());
+    return R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],"nodes":[{"mesh":0}],)"
+           R"("meshes":[{"primitives":[{"attributes":{"POSITION":0},"indices":1}]}],)"
+           R"("buffers":[{"byteLength":)" +
+           length + (uri.empty() ? "" : R"(,"uri":")" + uri + "\"") +
+           R"(}],"bufferViews":[{"buffer":0,"byteOffset":0,"byteLength":48},)"
+           R"({"buffer":0,"byteOffset":48,"byteLength":48}],)"
+           R"("accessors":[{"bufferView":0,"componentType":5126,"count":4,"type":"VEC3",)"
+           R"("min":[0,0,0],"max":[4,6,2]},)"
+           R"({"bufferView":1,"componentType":5125,"count":12,"type":"SCALAR"}]})";
+}
+
+std::string gltfEmbedded() {
+    return gltfJson("data:application/octet-stream;base64," + base64(meshBuffer()));
+}
+
+// Binary glTF: the header, then the JSON chunk (padded with blanks) and the binary chunk.
+std::string glb() {
+    std::string json = gltfJson("");
+    json.append((4 - json.size() % 4) % 4, ' ');
+    const std::string bin = meshBuffer();
+    std::string bytes = "glTF";
+    appendLittleEndian(bytes, 2, 4);
+    appendLittleEndian(bytes, static_cast<uint32_t>(12 + 8 + json.size() + 8 + bin.size()), 4);
+    appendLittleEndian(bytes, static_cast<uint32_t>(json.size()), 4);
+    bytes += "JSON" + json;
+    appendLittleEndian(bytes, static_cast<uint32_t>(bin.size()), 4);
+    return bytes + "BIN" + std::string(1, '\0') + bin;
+}
+
+std::string numbers(bool indices) {
+    std::string text;
+    if (indices) {
+        for (const auto &face : faces) {
+            for (const uint32_t k : face) {
+                text += std::to_string(k) + " ";
+            }
+        }
+    } else {
+        for (const auto &corner : corners) {
+            for (const float c : corner) {
+                text += std::to_string(static_cast<int>(c)) + " ";
+            }
+        }
+    }
+    text.pop_back();
+    return text;
+}
+
+// Collada 1.4.1: one geometry of triangles, placed once in the scene.
+std::string collada() {
+    return R"(<?xml version="1.0" encoding="utf-8"?>
+<COLLADA xmlns="http://www.collada.org/2005/11/COLLADASchema" version="1.4.1">
+  <asset><unit name="meter" meter="1"/><up_axis>Y_UP</up_axis></asset>
+  <library_geometries>
+    <geometry id="tet" name="tet"><mesh>
+      <source id="tet-positions">
+        <float_array id="tet-array" count="12">)" +
+           numbers(false) + R"(</float_array>
+        <technique_common><accessor source="#tet-array" count="4" stride="3">
+          <param name="X" type="float"/><param name="Y" type="float"/>
+          <param name="Z" type="float"/>
+        </accessor></technique_common>
+      </source>
+      <vertices id="tet-vertices"><input semantic="POSITION" source="#tet-positions"/></vertices>
+      <triangles count="4"><input semantic="VERTEX" source="#tet-vertices" offset="0"/>
+        <p>)" +
+           numbers(true) + R"(</p></triangles>
+    </mesh></geometry>
+  </library_geometries>
+  <library_visual_scenes>
+    <visual_scene id="scene"><node id="node"><instance_geometry url="#tet"/></node></visual_scene>
+  </library_visual_scenes>
+  <scene><instance_visual_scene url="#scene"/></scene>
+</COLLADA>
+)";
+}
+
+// A 3DS chunk: its id, its length with the 6-byte head, and its content.
+std::string chunk(uint16_t id, const std::string &content) {
+    std::string bytes;
+    appendLittleEndian(bytes, id, 2);
+    appendLittleEndian(bytes, static_cast<uint32_t>(6 + content.size()), 4);
+    return bytes + content;
+}
+
+// 3DS: the main chunk, the editor's, one object of a triangle mesh: its vertices and faces.
+std::string threeDs() {
+    std::string vertices;
+    appendLittleEndian(vertices, 4, 2);
+    for (const auto &corner : corners) {
+        for (const float c : corner) {
+            vertices += floatBytes(c);
+        }
+    }
+    std::string faceList;
+    appendLittleEndian(faceList, 4, 2);
+    for (const auto &face : faces) {
+        for (const uint32_t k : face) {
+            appendLittleEndian(faceList, k, 2);
+        }
+        appendLittleEndian(faceList, 0, 2); // the face's flags
+    }
+    const std::string mesh = chunk(0x4100, chunk(0x4110, vertices) + chunk(0x4120, faceList));
+    const std::string object = chunk(0x4000, std::string("tet") + '\0' + mesh);
+    std::string version;
+    appendLittleEndian(version, 3, 4);
+    return chunk(0x4D4D, chunk(0x0002, version) + chunk(0x3D3D, object));
+}
+
+// ASCII FBX 7.4: a geometry of the polygons (a polygon's last corner written as -1 - index)
+// and a model that holds it, under the scene's root.
+std::string fbx() {
+    std::string polygons;
+    for (const auto &face : faces) {
+        polygons += std::to_string(face[0]) + "," + std::to_string(face[1]) + "," +
+                    std::to_string(-1 - static_cast<int>(face[2])) + ",";
+    }
+    polygons.pop_back();
+    std::string vertices = numbers(false);
+    for (char &c : vertices) {
+        c = c == ' ' ? ',' : c;
+    }
+    return "; FBX 7.4.0 project file\n"
+           "FBXHeaderExtension:  {\n\tFBXHeaderVersion: 1003\n\tFBXVersion: 7400\n}\n"
+           "Objects:  {\n"
+           "\tGeometry: 1000, \"Geometry::tet\", \"Mesh\" {\n"
+           "\t\tVertices: *12 {\n\t\t\ta: " +
+           vertices +
+           "\n\t\t}\n"
+           "\t\tPolygonVertexIndex: *12 {\n\t\t\ta: " +
+           polygons +
+           "\n\t\t}\n"
+           "\t}\n"
+           "\tModel: 2000, \"Model::tet\", \"Mesh\" {\n\t}\n"
+           "}\n"
+           "Connections:  {\n\tC: \"OO\",1000,2000\n\tC: \"OO\",2000,0\n}\n";
+}
+
+// ---------------------------------------------------------------------------------------------
+// The picture: a GIF of 4 x 2 pixels, 4 colours
+// ---------------------------------------------------------------------------------------------
+
+// GIF89a with a global colour table of red, green, blue and white, and one image whose pixels
+// are LZW codes of 3 bits, each after a clear code (so that the code table never grows).
+std::string gif() {
+    std::string bytes = "GIF89a";
+    appendLittleEndian(bytes, 4, 2);
+    appendLittleEndian(bytes, 2, 2);
+    bytes += std::string("\xF1\x00\x00", 3); // a global table of 4 colours
+    bytes += std::string("\xFF\x00\x00\x00\xFF\x00\x00\x00\xFF\xFF\xFF\xFF", 12);
+    bytes += ",";
+    appendLittleEndian(bytes, 0, 4); // at 0, 0
+    appendLittleEndian(bytes, 4, 2);
+    appendLittleEndian(bytes, 2, 2);
+    bytes += std::string(1, '\0'); // no local table, not interlaced
+    const int pixels[8] = {0, 1, 2, 3, 3, 2, 1, 0};
+    const int clear = 4, end = 5;
+    std::vector<int> codes;
+    for (const int p : pixels) {
+        codes.push_back(clear);
+        codes.push_back(p);
+    }
+    codes.push_back(end);
+    std::string data;
+    uint32_t bits = 0;
+    int count = 0;
+    for (const int code : codes) {
+        bits |= static_cast<uint32_t>(code) << count;
+        count += 3;
+        while (count >= 8) {
+            data += static_cast<char>(bits & 0xFF);
+            bits >>= 8;
+            count -= 8;
+        }
+    }
+    if (count > 0) {
+        data += static_cast<char>(bits & 0xFF);
+    }
+    bytes += std::string(1, '\x02'); // the smallest code size
+    bytes += static_cast<char>(data.size()) + data + std::string(1, '\0');
+    return bytes + ";";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tests
+// ---------------------------------------------------------------------------------------------
+
+struct FormatCase {
+    const char *name = "";
+    const char *file = "";
+    std::string (*write)() = nullptr;
+    std::vector<std::string> options;
+    const char *said = ""; // what robot-import's line of output must hold
+};
+
+void PrintTo(const FormatCase &c, std::ostream *out) {
+    *out << c.name;
+}
+
+class OtherFormats : public testing::TestWithParam<FormatCase> {};
+
+TEST_P(OtherFormats, Convert) {
+    const FormatCase &c = GetParam();
+    const TempDir dir;
+    writeFile(dir.file(c.file), c.write());
+    const bool model = std::string(c.said).find("triangles") != std::string::npos;
+    std::vector<std::string> args = {model ? "model" : "texture", c.file};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+
+    const ToolRun run = runImport(args, dir.path());
+
+    ASSERT_TRUE(run.exited) << run.err;
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find(c.said), std::string::npos) << run.out;
+}
+
+const char *const tetrahedron = "4 triangles; centred, 200 units tall";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OtherFormats,
+    testing::Values(
+        FormatCase{"GltfEmbedded", "tet.gltf", gltfEmbedded, {}, tetrahedron},
+        FormatCase{"GltfZUp", "tet.gltf", gltfEmbedded, {"--z-up"}, tetrahedron},
+        FormatCase{"Glb", "tet.glb", glb, {}, tetrahedron},
+        FormatCase{"Collada", "tet.dae", collada, {}, tetrahedron},
+        FormatCase{"ThreeDs", "tet.3ds", threeDs, {}, tetrahedron},
+        FormatCase{"Fbx", "tet.fbx", fbx, {"--no-simplify"}, tetrahedron},
+        FormatCase{"Gif", "four.gif", gif, {}, "(from 4 x 2), upright on the back wall"},
+        FormatCase{"GifOnTheFloor", "four.gif", gif, {"--floor"}, "upright on the floor"}),
+    [](const testing::TestParamInfo<FormatCase> &info) { return std::string(info.param.name); });
+
+} // namespace
