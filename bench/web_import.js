@@ -57,19 +57,12 @@ function nativeMs(dir, input) {
 // Chooses `files` (paths) on the page and waits for the converter: { ms, state, said,
 // frames } (frames: those the viewer drew meanwhile).
 async function convertOnPage(page, files) {
-  const before = await page.evaluate(() => ({
-    taken: window.robotConvert ? window.robotConvert.state.taken : 0,
-    frames: window.robotPage.frames,
-  }));
+  const taken = await page.evaluate(() => (window.robotConvert ? window.robotConvert.state.taken
+                                                                : 0));
   await page.setInputFiles('#picker', files);
   await page.waitForFunction((n) => window.robotConvert && window.robotConvert.state.taken > n,
-                             before.taken, { timeout: 600000 });
-  return page.evaluate((frames) => ({
-    ms: window.robotConvert.state.ms,
-    state: window.robotConvert.state.state,
-    said: window.robotConvert.state.said,
-    frames: window.robotPage.frames - frames,
-  }), before.frames);
+                             taken, { timeout: 600000 });
+  return page.evaluate(() => ({ ...window.robotConvert.state }));
 }
 
 async function main() {
@@ -142,7 +135,7 @@ async function main() {
     // The largest model: binary STL spheres of growing size, until one fails.
     lines.push('Binary STL spheres of growing size, converted in the page:', '',
                '| triangles | file | in the page | result |', '| --- | --- | --- | --- |');
-    for (const [segments, rings] of [[1000, 500], [1000, 750], [1000, 1000], [1250, 1000]]) {
+    for (const [segments, rings] of [[1000, 500], [1000, 600], [1000, 700], [1000, 800]]) {
       const file = path.join(work, 'ball.stl');
       fs.writeFileSync(file, stl(sphere(segments, rings)));
       const size = fs.statSync(file).size;

@@ -38,9 +38,10 @@ window.robotConvert = (function () {
   document.body.append(line);
 
   // What tests and the benchmark read: 'idle', 'converting', 'done' or 'failed' after the last
-  // files; what robot-import said; how many drops or choices were taken, and how long the last
-  // took, from the files handed over to the viewer's files ready (milliseconds).
-  const state = { state: 'idle', said: '', taken: 0, ms: 0 };
+  // files; what robot-import said; how many drops or choices were taken, how long the last took,
+  // from the files handed over to the viewer's files ready (milliseconds), and how many frames
+  // the viewer drew meanwhile.
+  const state = { state: 'idle', said: '', taken: 0, ms: 0, frames: 0 };
 
   function show(message) {
     text.textContent = message;
@@ -129,10 +130,12 @@ window.robotConvert = (function () {
   // files to start with (name -> bytes), or null when there are none (the line says why).
   async function take(list) {
     const began = performance.now();
+    const framesBefore = window.robotPage.frames;
     try {
       return await convert(list);
     } finally {
       state.ms = performance.now() - began;
+      state.frames = window.robotPage.frames - framesBefore;
       state.taken++;
     }
   }

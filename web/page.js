@@ -196,9 +196,11 @@
   // robot-import first (convert.js); the viewer starts afresh only when there is something to
   // show, and goes on as it was otherwise.
   async function takeFiles(list) {
+    // The files themselves, now: the picker's list empties when it is reset.
+    const chosen = Array.from(list);
     let files = null;
     try {
-      files = await (await loadConverter()).take(list);
+      files = await (await loadConverter()).take(chosen);
     } catch (e) {
       say(e.message);
     }

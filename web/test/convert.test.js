@@ -188,14 +188,16 @@ test('the converter is fetched at the first dropped model and not before; a drop
   }
 });
 
-test('a glTF dropped with its .bin is converted byte for byte as by the native robot-import, ' +
-     'simplified to fit, and the page says from how many triangles to how many', async () => {
+test('a glTF chosen on the page with its .bin is converted byte for byte as by the native ' +
+     'robot-import, simplified to fit, and the page says from how many triangles to how many',
+     async () => {
   const { gltf: json, bin } = gltf(sphere(250, 200), 'ball.bin');
   const files = { 'ball.gltf': json, 'ball.bin': bin };
   const native = convertNatively('model', 'ball.gltf', files);
+  const chosen = folderWith(files);
   const page = await openPage(browser, site.url, 800, 600);
   try {
-    await dropFiles(page, files);
+    await page.setInputFiles('#picker', Object.keys(files).map((f) => path.join(chosen, f)));
     const result = await converted(page);
     assert.equal(result.state, 'done', result.line);
     assert.match(result.line, /ball\.gltf: simplified from 99,500 to [\d,]+ triangles/);

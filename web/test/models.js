@@ -25,6 +25,45 @@ function sphere(segments, rings, radius = 1) {
   return { positions, indices };
 }
 
+// A torus knot's tube: a (2, 3) knot, `segments` rings of `sides` vertices along it.
+function torusKnot(segments, sides, tube = 0.35) {
+  const path = (t) => [(2 + Math.cos(3 * t)) * Math.cos(2 * t), Math.sin(3 * t),
+                       (2 + Math.cos(3 * t)) * Math.sin(2 * t)];
+  const positions = [];
+  for (let i = 0; i < segments; i++) {
+    const t = 2 * Math.PI * i / segments;
+    const p = path(t);
+    const q = path(t + 1e-3);
+    const along = q.map((x, k) => x - p[k]);
+    // Two directions across the path: one from the knot's middle axis, made square to it.
+    let out = [p[0], 0, p[2]];
+    const d = out.reduce((sum, x, k) => sum + x * along[k], 0) /
+              along.reduce((sum, x) => sum + x * x, 0);
+    out = out.map((x, k) => x - d * along[k]);
+    const length = Math.hypot(...out);
+    out = out.map((x) => x / length);
+    const al = Math.hypot(...along);
+    const a = along.map((x) => x / al);
+    const up = [a[1] * out[2] - a[2] * out[1], a[2] * out[0] - a[0] * out[2],
+                a[0] * out[1] - a[1] * out[0]];
+    for (let j = 0; j < sides; j++) {
+      const phi = 2 * Math.PI * j / sides;
+      for (let k = 0; k < 3; k++) {
+        positions.push(p[k] + tube * (Math.cos(phi) * out[k] + Math.sin(phi) * up[k]));
+      }
+    }
+  }
+  const at = (i, j) => (i % segments) * sides + (j % sides);
+  const indices = [];
+  for (let i = 0; i < segments; i++) {
+    for (let j = 0; j < sides; j++) {
+      indices.push(at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j), at(i + 1, j + 1),
+                   at(i, j + 1));
+    }
+  }
+  return { positions, indices };
+}
+
 // A binary STL of the triangles: an 80-byte header, the count, and each triangle with its unit
 // normal.
 function stl({ positions, indices }) {
@@ -73,4 +112,4 @@ function gltf({ positions, indices }, binName) {
   return { gltf: Buffer.from(JSON.stringify(json)), bin: binName ? bin : null };
 }
 
-module.exports = { sphere, stl, gltf };
+module.exports = { sphere, torusKnot, stl, gltf };
