@@ -12,7 +12,8 @@ const os = require('node:os');
 const path = require('node:path');
 const { after, before, test } = require('node:test');
 
-const { serve, launch, openPage, waitForFrames, nextFrame } = require('./harness.js');
+const { serve, launch, openPage, waitForFrames, nextFrame, dropFiles } =
+  require('./harness.js');
 const { readPpm, writePpm, flipRows, compare } = require('./frames.js');
 const { sphere, stl, gltf } = require('./models.js');
 
@@ -106,20 +107,6 @@ function assertMatches(pageImage, desktopImage, name, share) {
             `${levels} levels`);
 }
 
-// Hands `files` (name -> bytes) to the page as a drop of files from elsewhere.
-async function dropFiles(page, files) {
-  const payload = Object.entries(files).map(([name, bytes]) => [name, bytes.toString('base64')]);
-  const transfer = await page.evaluateHandle((entries) => {
-    const data = new DataTransfer();
-    for (const [name, base64] of entries) {
-      const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
-      data.items.add(new File([bytes], name));
-    }
-    return data;
-  }, payload);
-  await page.dispatchEvent('#viewer', 'drop', { dataTransfer: transfer });
-}
-
 // Waits for the converter to have finished with the files handed to it; returns its line.
 async function converted(page) {
   await page.waitForFunction(() => window.robotConvert &&
@@ -134,6 +121,14 @@ async function download(page, name) {
   const [saved] = await Promise.all([page.waitForEvent('download'),
                                      page.click(`#convert a[download="${name}"]`)]);
   return fs.readFileSync(await saved.path());
+}
+
+// Asserts that the viewer, started afresh with a converted file, shows `desktop` (within
+// `share`), and that the file `name` downloads as the native robot-import's `native` bytes.
+async function assertShownAndDownloadable(page, desktop, label, share, name, native) {
+  await page.waitForFunction(() => window.robotPage.starts === 2 && window.robotPage.frames >= 2);
+  assertMatches(flipRows(await nextFrame(page)), desktop, label, share);
+  assert.deepEqual(await download(page, name), native);
 }
 
 // The requests that the page makes from now on, by file name.
@@ -179,10 +174,8 @@ test('the converter is fetched at the first dropped model and not before; a drop
     for (const name of converterFiles) {
       assert.ok(asked.includes(name), `${name} fetched at the first drop`);
     }
-    await page.waitForFunction(() => window.robotPage.starts === 2 &&
-                                     window.robotPage.frames >= 2);
-    assertMatches(flipRows(await nextFrame(page)), desktop, 'dropped-stl', largestShare);
-    assert.deepEqual(await download(page, 'head.obj'), native);
+    await assertShownAndDownloadable(page, desktop, 'dropped-stl', largestShare, 'head.obj',
+                                     native);
   } finally {
     await page.close();
   }
@@ -246,10 +239,8 @@ test('a dropped JPEG is on the walls as the native robot-import\'s wall7.bmp is 
     const result = await converted(page);
     assert.equal(result.state, 'done', result.line);
     assert.match(result.line, /wall7\.bmp: the picture at 256 x 256 pixels \(from 300 x 200\)/);
-    await page.waitForFunction(() => window.robotPage.starts === 2 &&
-                                     window.robotPage.frames >= 2);
-    assertMatches(flipRows(await nextFrame(page)), desktop, 'dropped-jpeg', pictureShare);
-    assert.deepEqual(await download(page, 'wall7.bmp'), native);
+    await assertShownAndDownloadable(page, desktop, 'dropped-jpeg', pictureShare, 'wall7.bmp',
+                                     native);
   } finally {
     await page.close();
   }
@@ -265,7 +256,8 @@ const tooLarge = Buffer.from('ply\nformat binary_little_endian 1.0\nelement vert
 for (const [name, bytes, said] of [
   ['broken.glb', Buffer.from('glTF\x02\x00\x00\x00 not really a binary glTF', 'latin1'),
    /robot-import: broken\.glb: cannot read it as a model: .+/],
-  ['huge.ply', tooLarge, /robot-import: huge\.ply: cannot read it as a model: std::bad_alloc.*too large for the browser's memory/],
+  ['huge.ply', tooLarge,
+   /huge\.ply: cannot read it as a model: std::bad_alloc: the model is too large for the browser/],
   ['notes.txt', Buffer.from('no model here\n'), /robot-import reads none of these: notes\.txt/],
 ]) {
   test(`${name}: the page says what is wrong in a line, and the viewer goes on drawing`,

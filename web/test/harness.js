@@ -1,6 +1,7 @@
 // What the browser tests and the page's benchmark share: a static server for a folder (Python's
 // http.server, on 127.0.0.1 and a free port), Debian's Chromium headless with its software
-// WebGL, driven through playwright-core, and the page's frames read back as RGB.
+// WebGL, driven through playwright-core, the page's frames read back as RGB, and files dropped
+// on it.
 'use strict';
 
 const { spawn } = require('node:child_process');
@@ -115,4 +116,18 @@ async function nextFrame(page) {
   return { width: frame.width, height: frame.height, rgb };
 }
 
-module.exports = { serve, launch, openPage, waitForFrames, nextFrame };
+// Hands `files` (name -> bytes) to the page as a drop of files from elsewhere.
+async function dropFiles(page, files) {
+  const payload = Object.entries(files).map(([name, bytes]) => [name, bytes.toString('base64')]);
+  const transfer = await page.evaluateHandle((entries) => {
+    const data = new DataTransfer();
+    for (const [name, base64] of entries) {
+      const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+      data.items.add(new File([bytes], name));
+    }
+    return data;
+  }, payload);
+  await page.dispatchEvent('#viewer', 'drop', { dataTransfer: transfer });
+}
+
+module.exports = { serve, launch, openPage, waitForFrames, nextFrame, dropFiles };

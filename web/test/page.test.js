@@ -17,7 +17,8 @@ const os = require('node:os');
 const path = require('node:path');
 const { after, before, test } = require('node:test');
 
-const { serve, launch, openPage, waitForFrames, nextFrame } = require('./harness.js');
+const { serve, launch, openPage, waitForFrames, nextFrame, dropFiles } =
+  require('./harness.js');
 const { readPpm, writePpm, flipRows, compare } = require('./frames.js');
 
 const siteDir = process.env.ROBOT_WEB_DIR;
@@ -157,20 +158,6 @@ function siteCopy(name, leaveOut) {
     }
   }
   return dir;
-}
-
-// Hands `files` (name -> bytes) to the page as a drop of files from elsewhere.
-async function dropFiles(page, files) {
-  const payload = Object.entries(files).map(([name, bytes]) => [name, bytes.toString('base64')]);
-  const transfer = await page.evaluateHandle((entries) => {
-    const data = new DataTransfer();
-    for (const [name, base64] of entries) {
-      const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
-      data.items.add(new File([bytes], name));
-    }
-    return data;
-  }, payload);
-  await page.dispatchEvent('#viewer', 'drop', { dataTransfer: transfer });
 }
 
 // A 24-bit BMP header with the given size and bits per pixel, and `pixelBytes` zero bytes.
