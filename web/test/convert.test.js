@@ -14,7 +14,8 @@ const { after, before, test } = require('node:test');
 
 const { serve, launch, openPage, waitForFrames, nextFrame, dropFiles } =
   require('./harness.js');
-const { readPpm, writePpm, flipRows, compare } = require('./frames.js');
+const { readPpm, writePpm, flipRows, compare, levels, largestShare } =
+  require('./frames.js');
 const { sphere, stl, gltf } = require('./models.js');
 
 const siteDir = process.env.ROBOT_WEB_DIR;
@@ -23,10 +24,6 @@ const dataDir = process.env.ROBOT_DATA_DIR;
 const nativeImport = process.env.ROBOT_IMPORT;
 const outDir = process.env.ROBOT_WEB_OUT || fs.mkdtempSync(path.join(os.tmpdir(), 'robot-web-'));
 
-// A frame of the page matches the desktop's when at most this share of its pixels differ by
-// more than `levels` in any channel: the page's tolerance.
-const levels = 2;
-const largestShare = 0.005;
 // With a converted picture on the walls: SwiftShader and Mesa's llvmpipe filter a texture's fine
 // detail a little differently (where a texel's weight rounds to the other level), and a busy
 // picture has fine detail everywhere, where the shipped wall has it on its mortar lines alone.

@@ -4,6 +4,11 @@
 
 const fs = require('node:fs');
 
+// The page's tolerance: a frame of the page matches the desktop's when at most `largestShare`
+// of its pixels differ by more than `levels` in any channel.
+const levels = 2;
+const largestShare = 0.005;
+
 function readPpm(path) {
   const bytes = fs.readFileSync(path);
   // "P6", width, height and 255, separated by single whitespace characters, then the pixels.
@@ -50,4 +55,4 @@ function compare(a, b, levels) {
   return { share: over / (a.width * a.height), largest };
 }
 
-module.exports = { readPpm, writePpm, flipRows, compare };
+module.exports = { readPpm, writePpm, flipRows, compare, levels, largestShare };

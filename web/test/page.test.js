@@ -19,17 +19,14 @@ const { after, before, test } = require('node:test');
 
 const { serve, launch, openPage, waitForFrames, nextFrame, dropFiles } =
   require('./harness.js');
-const { readPpm, writePpm, flipRows, compare } = require('./frames.js');
+const { readPpm, writePpm, flipRows, compare, levels, largestShare } =
+  require('./frames.js');
 
 const siteDir = process.env.ROBOT_WEB_DIR;
 const referenceBinary = process.env.ROBOT_REFERENCE;
 const dataDir = process.env.ROBOT_DATA_DIR;
 const outDir = process.env.ROBOT_WEB_OUT || fs.mkdtempSync(path.join(os.tmpdir(), 'robot-web-'));
 
-// A frame of the page matches the desktop's when at most this share of its pixels differ by
-// more than `levels` in any channel.
-const levels = 2;
-const largestShare = 0.005;
 // Degrees that a turning axis advances per drawn frame, as the program's keys are documented.
 const degreesPerFrame = 5;
 // Every file of the site, and nothing else: what a web server must serve for the page.
