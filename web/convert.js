@@ -107,7 +107,7 @@ window.robotConvert = (function () {
       return /bad_alloc|out of memory/i.test(error)
         ? error + ': the model is too large for the browser\'s memory' : error;
     }
-    return lines.join(' ');
+    return lines.join(' — ');
   }
 
   function offerDownload(name, bytes) {

@@ -57,8 +57,8 @@ function torusKnot(segments, sides, tube = 0.35) {
   const indices = [];
   for (let i = 0; i < segments; i++) {
     for (let j = 0; j < sides; j++) {
-      indices.push(at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j), at(i + 1, j + 1),
-                   at(i, j + 1));
+      indices.push(at(i, j), at(i + 1, j + 1), at(i + 1, j), at(i, j), at(i, j + 1),
+                   at(i + 1, j + 1));
     }
   }
   return { positions, indices };
