@@ -2,6 +2,7 @@
 // glTF (JSON with an embedded buffer, and binary GLB), Collada (plain and zipped), 3DS and FBX
 // models, and GIF pictures, each written by the test. Every one converts; with ROBOT_IMPORT_WASM
 // set, the WebAssembly build must convert each byte for byte as the native one does (runImport).
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -18,8 +19,8 @@ namespace {
 // The model: a tetrahedron, 6 tall, its corners and faces (counter-clockwise from outside)
 // ---------------------------------------------------------------------------------------------
 
-const float corners[4][3] = {{0, 0, 0}, {4, 0, 0}, {0, 6, 0}, {0, 0, 2}};
-const uint32_t faces[4][3] = {{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}};
+const std::array<std::array<float, 3>, 4> corners = {{{0, 0, 0}, {4, 0, 0}, {0, 6, 0}, {0, 0, 2}}};
+const std::array<std::array<uint32_t, 3>, 4> faces = {{{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}}};
 
 std::string floatBytes(float value) {
     uint32_t bits = 0;
