@@ -116,8 +116,10 @@ web: build-web
 
 # What the browser tests and the page's benchmark need beside the page: the desktop viewer, the
 # desktop frames' program and the swap counter, and playwright-core, installed exactly as web/test/package-lock.json pins it.
+# The converter's tests and benchmark also need the native robot-import, and ImageMagick (from
+# the headless group) for the JPEG they drop.
 web-test-setup: build-web
-	@$(DEPS) build test web headless
+	@$(DEPS) build import test web headless
 	@command -v npm >/dev/null 2>&1 || $(DEPS) npm
 	$(CONFIGURE) -B $(BUILD_DIR)
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target robot robot-import web_reference_frame web_swap_counter
