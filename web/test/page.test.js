@@ -34,7 +34,7 @@ const largestShare = 0.005;
 const degreesPerFrame = 5;
 // Every file of the site, and nothing else: what a web server must serve for the page.
 const siteFiles = ['index.html', 'page.js', 'controls.js', 'page.css', 'robot.js', 'robot.wasm',
-                   'head.obj', 'wall7.bmp'];
+                   'head.obj', 'wall7.bmp', 'favicon.ico'];
 
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'robot-web-test-'));
 let browser;
@@ -213,10 +213,36 @@ test('the site folder holds the page\'s files and nothing else', () => {
   const found = fs.readdirSync(siteDir, { withFileTypes: true })
     .map((entry) => (entry.isDirectory() ? `${entry.name}/` : entry.name));
   assert.deepEqual(found.sort(), [...siteFiles].sort());
-  // The shipped files are the committed ones.
+  // The shipped files are the committed ones, and so is the icon.
   for (const file of ['head.obj', 'wall7.bmp']) {
     assert.deepEqual(fs.readFileSync(path.join(siteDir, file)),
                      fs.readFileSync(path.join(dataDir, file)), file);
+  }
+  assert.deepEqual(fs.readFileSync(path.join(siteDir, 'favicon.ico')),
+                   fs.readFileSync(path.join(dataDir, '..', 'packaging', 'robot.ico')));
+});
+
+test('the page asks for nothing that the site does not have, its icon included', async () => {
+  const page = await browser.context.newPage();
+  const missing = [];
+  page.on('response', (response) => {
+    if (response.status() >= 400) {
+      missing.push(`${response.status()} ${response.url()}`);
+    }
+  });
+  try {
+    await page.goto(site.url);
+    await waitForFrames(page, 2);
+    const icon = await page.evaluate(async () => {
+      const link = document.querySelector('link[rel="icon"]');
+      const response = await fetch(link.href);
+      return { head: [...new Uint8Array(await response.arrayBuffer()).subarray(0, 4)] };
+    });
+    // An ICO file: reserved 0, type 1 (icon).
+    assert.deepEqual(icon.head, [0, 0, 1, 0]);
+    assert.deepEqual(missing, []);
+  } finally {
+    await page.close();
   }
 });
 
