@@ -132,10 +132,13 @@ test-web: web-test-setup
 	ROBOT_WEB_OUT=$(CURDIR)/$(WEB_TEST_DIR)/results $(WEB_NODE) --test \
 	  web/test/page.test.js
 
-# The page's figures beside the desktop viewer's: download, first frame, frame rate, CPU.
+# The page's figures beside the desktop viewer's: download, first frame, frame rate, CPU; and
+# its first frame beside a bare page (built here, in $(WEB_DIR)/bench-bare/, not in the site).
 bench-web: web-test-setup
+	$(EMENV) cmake --build $(WEB_DIR) -j $(JOBS) --target robot_bare_page
 	ROBOT_BINARY=$(CURDIR)/$(BUILD_DIR)/robot \
 	  ROBOT_SWAP_COUNTER=$(CURDIR)/$(BUILD_DIR)/tests/libweb_swap_counter.so \
+	  ROBOT_BARE_PAGE_DIR=$(CURDIR)/$(WEB_DIR)/bench-bare \
 	  $(WEB_NODE) bench/web.js --out $(BENCH_OUT)/$@.md
 
 # Benchmarks: every piece of BENCH_PIECES in turn (never side by side, which would time each

@@ -1,6 +1,9 @@
 // The web page's figures beside the desktop viewer's, taken in one run (`make bench-web`, which
 // `make bench` calls): what each must fetch or read to start, time to its first frame, frames
-// per second and CPU time per frame while it runs at 1280 x 1024.
+// per second and CPU time per frame while it runs at 1280 x 1024. Beside them, the page's floor:
+// a bare page whose program (bench/bare.cpp, built as the page's is) only clears and swaps,
+// timed from navigation to its first frame as the page is; and the bytes the page fetches
+// before its first frame, as served (uncompressed) and as gzip would serve them.
 //
 // The page: build-web/site/ served on 127.0.0.1, in headless Chromium with its software WebGL
 // (SwiftShader), counted by the page's own frame counter; CPU is that of all of Chromium's
@@ -10,13 +13,14 @@
 //
 // Usage: node bench/web.js [--out FILE] [--rounds N] [--seconds S]
 // Environment: as for the browser tests (web/test/page.test.js), and ROBOT_BINARY, the desktop
-// viewer, and ROBOT_SWAP_COUNTER, the swap counter library.
+// viewer, ROBOT_SWAP_COUNTER, the swap counter library, and ROBOT_BARE_PAGE_DIR, the bare page.
 'use strict';
 
 const { spawn } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
+const zlib = require('node:zlib');
 
 const { serve, launch, openPage } = require('../web/test/harness.js');
 
@@ -37,6 +41,7 @@ const siteDir = process.env.ROBOT_WEB_DIR;
 const dataDir = process.env.ROBOT_DATA_DIR;
 const robotBinary = process.env.ROBOT_BINARY;
 const swapCounter = process.env.ROBOT_SWAP_COUNTER;
+const barePageDir = process.env.ROBOT_BARE_PAGE_DIR;
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const ticksPerSecond = 100; // USER_HZ, the unit of /proc/PID/stat's CPU times on Linux
@@ -140,15 +145,17 @@ async function desktopRound(work) {
   }
 }
 
-// One round of the page, in a fresh browser.
-async function pageRound(url) {
+// One round of a page (the viewer's, or with `firstFrameOnly` the bare one), in a fresh browser.
+async function pageRound(url, firstFrameOnly = false) {
   const browser = await launch();
   try {
     const page = await browser.context.newPage();
     await page.setViewportSize({ width, height });
     let bytes = 0;
     const sizes = [];
+    const fetched = [];
     page.on('requestfinished', (request) => {
+      fetched.push(new URL(request.url()).pathname);
       sizes.push(request.sizes().then((size) => {
         bytes += size.responseBodySize + size.responseHeadersSize;
       }));
@@ -158,6 +165,9 @@ async function pageRound(url) {
                                null, { timeout: 60000 });
     await Promise.all(sizes);
     const firstFrameMs = await page.evaluate(() => window.robotPage.firstFrameAt);
+    if (firstFrameOnly) {
+      return { bytes, firstFrameMs, fetched };
+    }
     await sleep(warmUpSeconds * 1000);
     const frames = () => page.evaluate(() => window.robotPage.frames);
     const before = { frames: await frames(), cpu: cpuSeconds([browser.pid]),
@@ -169,6 +179,7 @@ async function pageRound(url) {
     return {
       bytes,
       firstFrameMs,
+      fetched,
       framesPerSecond: drawn / ((after.at - before.at) / 1000),
       cpuMsPerFrame: ((after.cpu - before.cpu) * 1000) / drawn,
     };
@@ -177,33 +188,73 @@ async function pageRound(url) {
   }
 }
 
+// The bytes of the site's files that a page fetched, as a static server sends them and as gzip
+// (its default level, as servers that compress use) would: [{ file, raw, gzip }].
+function servedBytes(dir, fetched) {
+  const files = [...new Set(fetched.map((name) => (name === '/' ? 'index.html' : name.slice(1))))];
+  return files.filter((file) => fs.existsSync(path.join(dir, file))).map((file) => {
+    const bytes = fs.readFileSync(path.join(dir, file));
+    return { file, raw: bytes.length, gzip: zlib.gzipSync(bytes).length };
+  });
+}
+
+// The page beside its floor: the first frame, and the bytes before it.
+function floorReport(web, bare) {
+  const firstFrame = (results) => median(results.map((r) => r.firstFrameMs));
+  const ratio = firstFrame(web) / firstFrame(bare);
+  const files = servedBytes(siteDir, web[0].fetched);
+  const bareFiles = servedBytes(barePageDir, bare[0].fetched);
+  const sum = (list, key) => list.reduce((total, entry) => total + entry[key], 0);
+  const kib = (n) => `${(n / 1024).toFixed(1)} KiB`;
+  return [
+    `## The page beside a bare page`,
+    '',
+    `First frame after navigation start, medians of ${web.length} rounds: the page ` +
+    `${firstFrame(web).toFixed(0)} ms, the bare page ${firstFrame(bare).toFixed(0)} ms ` +
+    `(its program only clears and swaps); the page takes ${ratio.toFixed(2)} x the bare page.`,
+    '',
+    '| file | as served | gzipped |',
+    '|---|---|---|',
+    ...files.map((f) => `| ${f.file} | ${kib(f.raw)} | ${kib(f.gzip)} |`),
+    `| **the page, all** | ${kib(sum(files, 'raw'))} | ${kib(sum(files, 'gzip'))} |`,
+    `| the bare page, all (${bareFiles.map((f) => f.file).join(', ')}) | ` +
+    `${kib(sum(bareFiles, 'raw'))} | ${kib(sum(bareFiles, 'gzip'))} |`,
+    '',
+  ];
+}
+
 async function main() {
   for (const [name, value] of Object.entries({ ROBOT_WEB_DIR: siteDir, ROBOT_DATA_DIR: dataDir,
                                                ROBOT_BINARY: robotBinary,
-                                               ROBOT_SWAP_COUNTER: swapCounter })) {
+                                               ROBOT_SWAP_COUNTER: swapCounter,
+                                               ROBOT_BARE_PAGE_DIR: barePageDir })) {
     if (!value) {
       throw new Error(`${name} must be set`);
     }
   }
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'robot-bench-web-'));
   const site = await serve(siteDir);
+  const bareSite = await serve(barePageDir);
   const loadBefore = os.loadavg();
   const desktop = [];
   const web = [];
+  const bare = [];
+  const pieces = [
+    async () => desktop.push(await desktopRound(work)),
+    async () => web.push(await pageRound(site.url)),
+    async () => bare.push(await pageRound(bareSite.url, true)),
+  ];
   try {
     for (let round = 0; round < rounds; round++) {
-      // Each round starts with the other one, so that a slow moment falls on both alike.
-      if (round % 2 === 0) {
-        desktop.push(await desktopRound(work));
-        web.push(await pageRound(site.url));
-      } else {
-        web.push(await pageRound(site.url));
-        desktop.push(await desktopRound(work));
+      // Each round starts with another one, so that a slow moment falls on all alike.
+      for (let i = 0; i < pieces.length; i++) {
+        await pieces[(round + i) % pieces.length]();
       }
       console.error(`round ${round + 1} of ${rounds} done`);
     }
   } finally {
     site.stop();
+    bareSite.stop();
     fs.rmSync(work, { recursive: true, force: true });
   }
 
@@ -231,6 +282,7 @@ async function main() {
     `| CPU per frame | ${figure(desktop, 'cpuMsPerFrame', 1)} ms (robot and Xvfb) | ` +
     `${figure(web, 'cpuMsPerFrame', 1)} ms (all of Chromium's processes) |`,
     '',
+    ...floorReport(web, bare),
   ].join('\n');
   process.stdout.write(report);
   if (outFile) {
