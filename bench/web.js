@@ -164,9 +164,11 @@ async function pageRound(url, firstFrameOnly = false) {
     await page.waitForFunction(() => window.robotPage && window.robotPage.frames > 0,
                                null, { timeout: 60000 });
     await Promise.all(sizes);
-    const firstFrameMs = await page.evaluate(() => window.robotPage.firstFrameAt);
+    const { firstFrameMs, readyMs, startedMs } = await page.evaluate(() => ({
+      firstFrameMs: window.robotPage.firstFrameAt, readyMs: window.robotPage.readyAt,
+      startedMs: window.robotPage.startedAt }));
     if (firstFrameOnly) {
-      return { bytes, firstFrameMs, fetched };
+      return { bytes, firstFrameMs, readyMs, startedMs, fetched };
     }
     await sleep(warmUpSeconds * 1000);
     const frames = () => page.evaluate(() => window.robotPage.frames);
@@ -179,6 +181,8 @@ async function pageRound(url, firstFrameOnly = false) {
     return {
       bytes,
       firstFrameMs,
+      readyMs,
+      startedMs,
       fetched,
       framesPerSecond: drawn / ((after.at - before.at) / 1000),
       cpuMsPerFrame: ((after.cpu - before.cpu) * 1000) / drawn,
@@ -200,8 +204,15 @@ function servedBytes(dir, fetched) {
 
 // The page beside its floor: the first frame, and the bytes before it.
 function floorReport(web, bare) {
-  const firstFrame = (results) => median(results.map((r) => r.firstFrameMs));
+  const at = (results, key) => median(results.map((r) => r[key]));
+  const firstFrame = (results) => at(results, 'firstFrameMs');
   const ratio = firstFrame(web) / firstFrame(bare);
+  // The steps of each start: download and compile (and, for the page, its files), the start-up
+  // routine, and the first frame.
+  const steps = (results) => [at(results, 'readyMs'),
+                              at(results, 'startedMs') - at(results, 'readyMs'),
+                              firstFrame(results) - at(results, 'startedMs')]
+    .map((ms) => `${ms.toFixed(0)} ms`).join(' | ');
   const files = servedBytes(siteDir, web[0].fetched);
   const bareFiles = servedBytes(barePageDir, bare[0].fetched);
   const sum = (list, key) => list.reduce((total, entry) => total + entry[key], 0);
@@ -212,6 +223,12 @@ function floorReport(web, bare) {
     `First frame after navigation start, medians of ${web.length} rounds: the page ` +
     `${firstFrame(web).toFixed(0)} ms, the bare page ${firstFrame(bare).toFixed(0)} ms ` +
     `(its program only clears and swaps); the page takes ${ratio.toFixed(2)} x the bare page.`,
+    '',
+    '| | ready: fetched, compiled (ms after navigation start) | start-up (main) | ' +
+    'to the first frame drawn |',
+    '|---|---|---|---|',
+    `| the page | ${steps(web)} |`,
+    `| the bare page | ${steps(bare)} |`,
     '',
     '| file | as served | gzipped |',
     '|---|---|---|',

@@ -12,8 +12,10 @@
   const imageName = 'wall7.bmp';
 
   // The files served beside the page (name -> bytes); a file the server does not have is left
-  // out, and the program then finds no such file.
+  // out, and the program then finds no such file. They are fetched once, while the first
+  // program downloads and compiles; shippedFetched settles when both are in.
   const shipped = {};
+  let shippedFetched = null;
   // The running program: { module, canvas, files, started, ended, replaced }; null before the
   // first start.
   let current = null;
@@ -26,11 +28,16 @@
 
   // What tests and measurements read: frames drawn by the current program, the frame count at
   // each key press, the program's state ('loading', 'starting', 'running', 'ended', 'failed'),
-  // and the pixels of the next frame drawn, read back before the browser shows it.
+  // and the pixels of the next frame drawn, read back before the browser shows it. The times,
+  // in ms from navigation start, of the current program's start: ready (downloaded, compiled,
+  // its files written; main is about to run), started (main has returned: the start-up routine
+  // is done) and its first frame drawn.
   const robotPage = (window.robotPage = {
     state: 'loading',
     starts: 0,
     frames: 0,
+    readyAt: 0,
+    startedAt: 0,
     firstFrameAt: 0,
     keyFrames: [],
     grabRequests: [],
@@ -147,17 +154,26 @@
                        replaced: false };
     const module = {
       canvas: instance.canvas,
+      // main waits until the files are written.
       preRun: [() => {
-        for (const name of [modelName, imageName]) {
-          const bytes = files[name] || shipped[name];
-          if (bytes) {
-            // The program only reads its files: the file system may keep the page's bytes
-            // rather than a copy of them.
-            module.FS.writeFile('/' + name, bytes, { canOwn: true });
+        module.addRunDependency('files');
+        shippedFetched.then(() => {
+          for (const name of [modelName, imageName]) {
+            const bytes = files[name] || shipped[name];
+            if (bytes) {
+              // The program only reads its files: the file system may keep the page's bytes
+              // rather than a copy of them.
+              module.FS.writeFile('/' + name, bytes, { canOwn: true });
+            }
           }
-        }
+          module.removeRunDependency('files');
+        });
       }],
+      onRuntimeInitialized: () => {
+        robotPage.readyAt = performance.now();
+      },
       postRun: [() => {
+        robotPage.startedAt = performance.now();
         if (instance.ended) {
           return;
         }
@@ -336,5 +352,6 @@
   }
 
   showNote(10);
-  Promise.all([fetchShipped(modelName), fetchShipped(imageName)]).then(() => start({}));
+  shippedFetched = Promise.all([fetchShipped(modelName), fetchShipped(imageName)]);
+  start({});
 })();
