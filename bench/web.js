@@ -204,15 +204,15 @@ function servedBytes(dir, fetched) {
 
 // The page beside its floor: the first frame, and the bytes before it.
 function floorReport(web, bare) {
-  const at = (results, key) => median(results.map((r) => r[key]));
-  const firstFrame = (results) => at(results, 'firstFrameMs');
+  const firstFrame = (results) => median(results.map((r) => r.firstFrameMs));
   const ratio = firstFrame(web) / firstFrame(bare);
-  // The steps of each start: download and compile (and, for the page, its files), the start-up
-  // routine, and the first frame.
-  const steps = (results) => [at(results, 'readyMs'),
-                              at(results, 'startedMs') - at(results, 'readyMs'),
-                              firstFrame(results) - at(results, 'startedMs')]
-    .map((ms) => `${ms.toFixed(0)} ms`).join(' | ');
+  // The steps of each start, medians of each: download and compile (and, for the page, its
+  // files), the start-up routine, and the first frame.
+  const steps = (results) => [
+    median(results.map((r) => r.readyMs)),
+    median(results.map((r) => r.startedMs - r.readyMs)),
+    median(results.map((r) => r.firstFrameMs - r.startedMs)),
+  ].map((ms) => `${ms.toFixed(0)} ms`).join(' | ');
   const files = servedBytes(siteDir, web[0].fetched);
   const bareFiles = servedBytes(barePageDir, bare[0].fetched);
   const sum = (list, key) => list.reduce((total, entry) => total + entry[key], 0);
