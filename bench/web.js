@@ -2,7 +2,8 @@
 // `make bench` calls): what each must fetch or read to start, time to its first frame, frames
 // per second and CPU time per frame while it runs at 1280 x 1024. Beside them, the page's floor:
 // a bare page whose program (bench/bare.cpp, built as the page's is) only clears and swaps,
-// timed from navigation to its first frame as the page is; and the bytes the page fetches
+// timed from navigation to its first frame as the page is, in pairs of fresh starts of each
+// (after the full rounds; each pair starts with the other one); and the bytes the page fetches
 // before its first frame, as served (uncompressed) and as gzip would serve them.
 //
 // The page: build-web/site/ served on 127.0.0.1, in headless Chromium with its software WebGL
@@ -11,7 +12,7 @@
 // Xvfb of 1280 x 1024, its swaps counted by web_swap_counter (preloaded); CPU is that of robot
 // and of the X server, which shows its frames. Rounds alternate the two; figures are medians.
 //
-// Usage: node bench/web.js [--out FILE] [--rounds N] [--seconds S]
+// Usage: node bench/web.js [--out FILE] [--rounds N] [--seconds S] [--start-pairs N]
 // Environment: as for the browser tests (web/test/page.test.js), and ROBOT_BINARY, the desktop
 // viewer, ROBOT_SWAP_COUNTER, the swap counter library, and ROBOT_BARE_PAGE_DIR, the bare page.
 'use strict';
@@ -34,6 +35,9 @@ function option(name, fallback) {
 const outFile = option('--out', '');
 const rounds = Number(option('--rounds', '3'));
 const seconds = Number(option('--seconds', '10'));
+// Starts of the page and of the bare page, in pairs, for their first frames: more than the full
+// rounds, as a start is short and scatters much more than a running page.
+const startPairs = Number(option('--start-pairs', '10'));
 // Frames drawn before measuring, so that start-up work is not counted.
 const warmUpSeconds = 2;
 
@@ -220,7 +224,8 @@ function floorReport(web, bare) {
   return [
     `## The page beside a bare page`,
     '',
-    `First frame after navigation start, medians of ${web.length} rounds: the page ` +
+    `First frame after navigation start, medians of ${web.length} starts of each, in pairs: ` +
+    'the page ' +
     `${firstFrame(web).toFixed(0)} ms, the bare page ${firstFrame(bare).toFixed(0)} ms ` +
     `(its program only clears and swaps); the page takes ${ratio.toFixed(2)} x the bare page.`,
     '',
@@ -255,20 +260,30 @@ async function main() {
   const loadBefore = os.loadavg();
   const desktop = [];
   const web = [];
-  const bare = [];
-  const pieces = [
-    async () => desktop.push(await desktopRound(work)),
-    async () => web.push(await pageRound(site.url)),
-    async () => bare.push(await pageRound(bareSite.url, true)),
-  ];
+  const pageStarts = [];
+  const bareStarts = [];
   try {
     for (let round = 0; round < rounds; round++) {
-      // Each round starts with another one, so that a slow moment falls on all alike.
-      for (let i = 0; i < pieces.length; i++) {
-        await pieces[(round + i) % pieces.length]();
+      // Each round starts with the other one, so that a slow moment falls on both alike.
+      if (round % 2 === 0) {
+        desktop.push(await desktopRound(work));
+        web.push(await pageRound(site.url));
+      } else {
+        web.push(await pageRound(site.url));
+        desktop.push(await desktopRound(work));
       }
       console.error(`round ${round + 1} of ${rounds} done`);
     }
+    for (let pair = 0; pair < startPairs; pair++) {
+      if (pair % 2 === 0) {
+        pageStarts.push(await pageRound(site.url, true));
+        bareStarts.push(await pageRound(bareSite.url, true));
+      } else {
+        bareStarts.push(await pageRound(bareSite.url, true));
+        pageStarts.push(await pageRound(site.url, true));
+      }
+    }
+    console.error(`${startPairs} starts of the page and the bare page done`);
   } finally {
     site.stop();
     bareSite.stop();
@@ -299,7 +314,7 @@ async function main() {
     `| CPU per frame | ${figure(desktop, 'cpuMsPerFrame', 1)} ms (robot and Xvfb) | ` +
     `${figure(web, 'cpuMsPerFrame', 1)} ms (all of Chromium's processes) |`,
     '',
-    ...floorReport(web, bare),
+    ...floorReport(pageStarts, bareStarts),
   ].join('\n');
   process.stdout.write(report);
   if (outFile) {
