@@ -146,10 +146,13 @@ test-web-import: build-web
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target import_tests
 	ROBOT_IMPORT_WASM=$(CURDIR)/$(WEB_SITE)/robot-import.js $(CTEST) $(BUILD_DIR) -L '^import$$'
 
-# The page's figures beside the desktop viewer's: download, first frame, frame rate, CPU.
+# The page's figures beside the desktop viewer's: download, first frame, frame rate, CPU; and
+# its first frame beside a bare page (built here, in $(WEB_DIR)/bench-bare/, not in the site).
 bench-web: web-test-setup
+	$(EMENV) cmake --build $(WEB_DIR) -j $(JOBS) --target robot_bare_page
 	ROBOT_BINARY=$(CURDIR)/$(BUILD_DIR)/robot \
 	  ROBOT_SWAP_COUNTER=$(CURDIR)/$(BUILD_DIR)/tests/libweb_swap_counter.so \
+	  ROBOT_BARE_PAGE_DIR=$(CURDIR)/$(WEB_DIR)/bench-bare \
 	  $(WEB_NODE) bench/web.js --out $(BENCH_OUT)/$@.md
 
 # The page's converter beside the native robot-import: its size, conversion times of a 100,000-

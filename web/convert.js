@@ -126,13 +126,14 @@ window.robotConvert = (function () {
     link.href = downloads[name];
   }
 
-  // Reads the files of a drop or a choice and converts what needs it. Resolves to the viewer's
-  // files to start with (name -> bytes), or null when there are none (the line says why).
-  async function take(list) {
+  // Converts what needs it of the files of a drop or a choice (name -> bytes). Resolves to the
+  // viewer's files to start with (name -> bytes), or null when there are none (the line says
+  // why).
+  async function take(given) {
     const began = performance.now();
     const framesBefore = window.robotPage.frames;
     try {
-      return await convert(list);
+      return await convert(given);
     } finally {
       state.ms = performance.now() - began;
       state.frames = window.robotPage.frames - framesBefore;
@@ -140,11 +141,7 @@ window.robotConvert = (function () {
     }
   }
 
-  async function convert(list) {
-    const given = {};
-    for (const file of list) {
-      given[file.name] = new Uint8Array(await file.arrayBuffer());
-    }
+  async function convert(given) {
     const names = Object.keys(given);
     const viewerFiles = {};
     const conversions = [];
