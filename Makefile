@@ -16,7 +16,7 @@ BENCH_OUT    ?= $(BUILD_DIR)/bench-results
 # The benchmark pieces that `make bench` runs, one after another. Each is a make target of its
 # own that writes its Markdown section to $(BENCH_OUT)/TARGET.md; adding a piece is adding its
 # name here.
-BENCH_PIECES ?= bench-viewer bench-web bench-import
+BENCH_PIECES ?= bench-viewer bench-web bench-import bench-windows
 # Options for bench/viewer.py, e.g. BENCH_ARGS="--only startup,memory".
 BENCH_ARGS   ?=
 # Options for bench/import/run.py, e.g. BENCH_IMPORT_ARGS="--runs 10".
@@ -33,6 +33,8 @@ WEB_TEST_DIR   ?= $(BUILD_DIR)/web-test
 # Debian's source as a static library; the Wine prefix of its tests lives there too.
 WINDOWS_DIR        ?= build-windows
 WINDOWS_BUILD_TYPE ?= Release
+# Starts of each build timed by `make bench-windows`.
+WINDOWS_BENCH_RUNS ?= 10
 # `make release` writes every artifact and their checksums here.
 RELEASE_DIR        ?= $(BUILD_DIR)/release
 
@@ -200,6 +202,12 @@ WINDOWS_CONFIGURE = cmake -G $(GENERATOR) -DCMAKE_BUILD_TYPE=$(WINDOWS_BUILD_TYP
 	-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/windows/mingw-w64-x86_64.cmake
 WINDOWS_GLUT = $(CURDIR)/$(WINDOWS_DIR)/freeglut
 WINDOWS_ZIP  = $(WINDOWS_DIR)/robot-$(VERSION)-windows-x86_64.zip
+# Wine, for robot.exe's tests and benchmark: a prefix of its own inside the build folder, quiet,
+# without its offers to install Mono and Gecko. The prefix is made once (several seconds) with
+# no display, and every Wine process it started is waited for.
+WINE_ENV    = WINEPREFIX=$(CURDIR)/$(WINDOWS_DIR)/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+WINE_PREFIX = @test -f $(WINDOWS_DIR)/wine/system.reg || \
+	{ $(WINE_ENV) DISPLAY= wineboot -i && $(WINE_ENV) wineserver -w; }
 
 # robot.exe and $(WINDOWS_ZIP): freeglut's source from Debian's archive (without touching the
 # system's apt configuration) cross-built as a static library, then the viewer against it.
@@ -222,8 +230,18 @@ test-windows: windows
 	$(CONFIGURE) -B $(BUILD_DIR)
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target robot wine_tests
 	tests/windows/check_zip.py $(WINDOWS_ZIP) $(WINDOWS_DIR)/robot.exe
-	ROBOT_EXE=$(CURDIR)/$(WINDOWS_DIR)/robot.exe WINEPREFIX=$(CURDIR)/$(WINDOWS_DIR)/wine \
-	  $(BUILD_DIR)/tests/wine_tests
+	$(WINE_PREFIX)
+	ROBOT_EXE=$(CURDIR)/$(WINDOWS_DIR)/robot.exe $(WINE_ENV) $(BUILD_DIR)/tests/wine_tests
+
+# The Windows piece of `make bench`: robot.exe's start-up to its first frame under Wine beside
+# the Linux build's, in one run, and the sizes of the release's artifacts.
+bench-windows: release
+	@$(DEPS) build test bench wine
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target robot windows_startup
+	@mkdir -p $(BENCH_OUT)
+	$(WINE_PREFIX)
+	$(WINE_ENV) $(BUILD_DIR)/bench/windows_startup $(BUILD_DIR)/robot $(WINDOWS_DIR)/robot.exe \
+	  data $(RELEASE_DIR) $(WINDOWS_BENCH_RUNS) $(BENCH_OUT)/$@.md
 
 # Every artifact of version $(VERSION) into $(RELEASE_DIR): the Debian package, the Windows zip,
 # the web page's site with LICENSE, the committed source, and their SHA-256 checksums.

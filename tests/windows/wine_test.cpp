@@ -6,7 +6,7 @@
 // the end of a text file, ends the model there.
 //
 // Run by `make test-windows` with ROBOT_EXE (robot.exe) and WINEPREFIX (the prefix, inside the
-// build folder; created when missing). The tests run one after another: every Wine process of
+// build folder). The tests run one after another: every Wine process of
 // the prefix is ended after each run (`wineserver -k`).
 #include <algorithm>
 #include <cstdlib>
@@ -374,14 +374,3 @@ TEST_F(Wine, CtrlZEndsTheModelFileOnWindows) {
 }
 
 } // namespace
-
-// Makes the Wine prefix once, before the tests (a fresh one takes several seconds), and leaves
-// no Wine process running.
-int main(int argc, char **argv) {
-    testing::InitGoogleTest(&argc, argv);
-    if (!robotExe().empty()) {
-        runWineTool({"wineboot", "-i"});
-        endWine();
-    }
-    return RUN_ALL_TESTS();
-}
