@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -33,10 +34,11 @@ namespace {
 // Green pixels on the screen that mean the head is drawn (it covers thousands).
 constexpr long headPixels = 200;
 constexpr int timeoutMs = 60000;
-const std::string screenGeometry = "1280x1024x24";
+constexpr char screenGeometry[] = "1280x1024x24";
 
-const Environment wineEnvironment = {{"WINEDEBUG", "-all"},
-                                     {"WINEDLLOVERRIDES", "mscoree,mshtml="}};
+Environment wineEnvironment() {
+    return {{"WINEDEBUG", "-all"}, {"WINEDLLOVERRIDES", "mscoree,mshtml="}};
+}
 
 using Clock = std::chrono::steady_clock;
 
@@ -62,7 +64,7 @@ long greenPixels(XClient &client) {
 }
 
 void runToEnd(const std::string &program, const std::vector<std::string> &args) {
-    ChildProcess tool(program, args, ".", "", wineEnvironment);
+    ChildProcess tool(program, args, ".", "", wineEnvironment());
     if (!tool.waitForExit(timeoutMs)) {
         tool.kill();
     }
@@ -75,7 +77,7 @@ double startOnce(XClient &client, const std::string &display, const std::string 
     ChildProcess program(windows ? "wine" : dir + "/robot",
                          windows ? std::vector<std::string>{"robot.exe"}
                                  : std::vector<std::string>{},
-                         dir, display, windows ? wineEnvironment : Environment{});
+                         dir, display, windows ? wineEnvironment() : Environment{});
     double ms = -1;
     while (Clock::now() - start < std::chrono::milliseconds(timeoutMs)) {
         if (greenPixels(client) >= headPixels) {
@@ -108,7 +110,7 @@ struct Series {
 
 std::string fixed(double value, int decimals) {
     char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    (void)std::snprintf(text, sizeof text, "%.*f", decimals, value);
     return text;
 }
 
@@ -120,7 +122,7 @@ int main(int argc, char **argv) {
                    stderr);
         return 2;
     }
-    const int runs = std::max(1, std::atoi(argv[5]));
+    const int runs = std::max(1, static_cast<int>(std::strtol(argv[5], nullptr, 10)));
     TempDir dir;
     for (const char *name : {"head.obj", "wall7.bmp"}) {
         copyFile(std::string(argv[3]) + "/" + name, dir.file(name));
@@ -144,7 +146,7 @@ int main(int argc, char **argv) {
         cold.ms.push_back(startOnce(client, server.display(), dir.path(), true));
         runToEnd("wineserver", {"-w"});
     }
-    ChildProcess persistent("wineserver", {"-p", "-f"}, ".", "", wineEnvironment);
+    ChildProcess persistent("wineserver", {"-p", "-f"}, ".", "", wineEnvironment());
     sleepMs(500);
     for (int run = 0; run < runs; run++) {
         warm.ms.push_back(startOnce(client, server.display(), dir.path(), true));
@@ -174,7 +176,7 @@ int main(int argc, char **argv) {
     for (const auto &file : files) {
         const auto bytes = std::filesystem::file_size(file);
         out << "| `" << file.filename().string() << "` | " << bytes << " | "
-            << fixed(bytes / 1024.0, 0) << " |\n";
+            << fixed(static_cast<double>(bytes) / 1024.0, 0) << " |\n";
     }
     out << "\n";
     std::ofstream(argv[6]) << out.str();

@@ -315,7 +315,8 @@ TEST_F(Wine, MissingOr32BitWallImageEndsItAtStartUpWithStatusZero) {
         TempDir dir;
         copyFile(std::string(ROBOT_DATA_DIR) + "/head.obj", dir.file("head.obj"));
         if (c.present) {
-            writeFile(dir.file("wall7.bmp"), header(4, 4, 32) + std::string(4 * 4 * 4, '\x7f'));
+            // 4 x 4 pixels of 4 bytes each.
+            writeFile(dir.file("wall7.bmp"), header(4, 4, 32) + std::string(size_t{64}, '\x7f'));
         }
         ProgramRun run(client_, server_.display(), dir, true);
         run.expectEndedQuietly();
