@@ -18,6 +18,7 @@ import argparse
 import gzip
 import hashlib
 import io
+import os
 import re
 import subprocess
 import sys
@@ -127,7 +128,7 @@ def check_tarball(path, v, jobs):
     with tarfile.open(path) as archive:
         members = archive.getmembers()
         names = {m.name[len(folder):] for m in members if m.isfile()}
-        check(all(m.name.startswith(folder) or m.name == "pax_global_header" for m in members),
+        check(all(m.name.startswith(folder) or m.name + "/" == folder for m in members),
               f"{path.name}: not everything is under {folder}")
         check(not any("/.git/" in m.name or m.name.endswith("/.git") for m in members),
               f"{path.name} holds .git")
@@ -151,7 +152,8 @@ def check_tarball(path, v, jobs):
                              f"the tarball: {' '.join(command)} failed:\n{result.stdout[-2000:]}"
                              f"{result.stderr[-2000:]}"):
                     return
-            check((build / "robot").is_file(), "the tarball's build made no robot")
+            robot = build / "robot"
+            check(robot.is_file() and os.access(robot, os.X_OK), "the tarball's build made no robot")
 
 
 def check_versions(build, v):
