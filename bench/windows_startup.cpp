@@ -156,8 +156,10 @@ int main(int argc, char **argv) {
 
     std::ostringstream out;
     out << "## Windows build and release\n\n"
-        << "Start-up to the first frame (the head drawn in the first 500 x 500 window), " << runs
-        << " runs each, taken in turn on one Xvfb (1280 x 1024); milliseconds:\n\n"
+        << "Start-up to the first frame (from starting the process to the screenshot that first "
+        << "shows the head), " << runs
+        << " runs of each, in turn, on one Xvfb (1280 x 1024), after one start of each not "
+        << "timed; milliseconds:\n\n"
         << "| program | median | min | max |\n|---|---|---|---|\n";
     for (const Series *s : {&linux, &cold, &warm}) {
         const auto [low, high] = std::minmax_element(s->ms.begin(), s->ms.end());

@@ -9,6 +9,7 @@
 // build folder). The tests run one after another: every Wine process of
 // the prefix is ended after each run (`wineserver -k`).
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -255,6 +256,7 @@ class Wine : public testing::Test {
         EXPECT_GT(c.compared, static_cast<long>(client_.screenWidth() - 30) *
                                   (client_.screenHeight() - 30) * 9 / 10);
         EXPECT_EQ(c.over, 0) << "largest difference " << c.largest;
+        std::printf("compared %ld pixels: largest channel difference %d\n", c.compared, c.largest);
     }
 
     XServer server_{screenGeometry};
