@@ -6,7 +6,8 @@ Usage: tests/windows/check_zip.py ZIP ROBOT_EXE
 The zip holds one folder, robot-VERSION-windows-x86_64/, with exactly robot.exe (the build's),
 the shipped head.obj and wall7.bmp, LICENSE and README.txt (Windows line ends); robot.exe is a
 Windows GUI program, stripped, that imports only DLLs Windows has, and carries every picture of
-packaging/robot.ico as its icon. VERSION is read from project() in CMakeLists.txt.
+packaging/robot.ico as its icon and VERSION in its version resource. VERSION is read from
+project() in CMakeLists.txt.
 """
 import re
 import subprocess
@@ -78,6 +79,12 @@ def main():
     symbols = subprocess.run([OBJDUMP, "-t", str(exe_path)], capture_output=True, text=True,
                              check=True).stdout
     check("no symbols" in symbols, "robot.exe is not stripped: it has a symbol table")
+    # The version resource says project()'s version: each string is UTF-16, its name ended by
+    # a NUL and padded to 4 bytes, then its value ended by a NUL.
+    for field in ["FileVersion", "ProductVersion"]:
+        utf16 = lambda text: re.escape(text.encode("utf-16-le"))
+        pattern = utf16(field) + b"(?:\x00\x00){1,2}" + utf16(version()) + b"\x00\x00"
+        check(re.search(pattern, exe) is not None, f"robot.exe's {field} is not {version()}")
     for k, picture in enumerate(png_pictures((ROOT / "packaging/robot.ico").read_bytes())):
         check(picture.startswith(b"\x89PNG") and picture in exe,
               f"robot.exe does not carry picture {k} of packaging/robot.ico")
