@@ -27,19 +27,8 @@ import tempfile
 import zipfile
 from pathlib import Path
 
-ROOT = Path(__file__).resolve().parents[2]
-failures = []
-
-
-def check(condition, message):
-    if not condition:
-        failures.append(message)
-    return condition
-
-
-def version():
-    text = (ROOT / "CMakeLists.txt").read_text()
-    return re.search(r"^project\(robot VERSION ([0-9.]+)", text, re.M).group(1)
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
+from artifact_checks import ROOT, check, report, version  # noqa: E402
 
 
 def licence_text():
@@ -189,10 +178,7 @@ def main():
     check_web_zip(args.release / web, v, args.site)
     check_versions(args.build, v)
     check_tarball(args.release / source, v, args.jobs)
-    for failure in failures:
-        print("FAIL:", failure)
-    print(f"check_release: {args.release}: " + ("failed" if failures else "fine"))
-    return 1 if failures else 0
+    return report("check_release", args.release)
 
 
 if __name__ == "__main__":

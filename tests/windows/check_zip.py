@@ -15,23 +15,13 @@ import sys
 import zipfile
 from pathlib import Path
 
-ROOT = Path(__file__).resolve().parents[2]
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
+from artifact_checks import ROOT, check, report, version  # noqa: E402
+
 # DLLs of Windows itself that robot.exe may import (freeglut and the C++ runtime are linked in).
 SYSTEM_DLLS = {"advapi32.dll", "gdi32.dll", "glu32.dll", "kernel32.dll", "msvcrt.dll",
                "opengl32.dll", "user32.dll", "winmm.dll"}
 OBJDUMP = "x86_64-w64-mingw32-objdump"
-
-failures = []
-
-
-def check(condition, message):
-    if not condition:
-        failures.append(message)
-
-
-def version():
-    text = (ROOT / "CMakeLists.txt").read_text()
-    return re.search(r"^project\(robot VERSION ([0-9.]+)", text, re.M).group(1)
 
 
 def png_pictures(ico):
@@ -89,10 +79,7 @@ def main():
         check(picture.startswith(b"\x89PNG") and picture in exe,
               f"robot.exe does not carry picture {k} of packaging/robot.ico")
 
-    for failure in failures:
-        print("FAIL:", failure)
-    print(f"check_zip: {zip_path}: " + ("failed" if failures else "fine"))
-    return 1 if failures else 0
+    return report("check_zip", zip_path)
 
 
 if __name__ == "__main__":
