@@ -3,7 +3,7 @@
 // Markdown section (`make bench-windows`).
 //
 // Usage: windows_startup ROBOT ROBOT_EXE DATA_DIR RELEASE_DIR RUNS OUT.md
-//        (WINEPREFIX names the Wine prefix, which must exist.)
+//        (WINEPREFIX names the Wine prefix, which must exist, and the benchmark's own.)
 //
 // A run starts the program in a folder with the shipped files and polls the screen until the
 // head's green shows (in the first window, 500 x 500, or full screen, whichever is drawn first):
@@ -119,6 +119,13 @@ std::string fixed(double value, int decimals) {
 int main(int argc, char **argv) {
     if (argc != 7) {
         std::fputs("Usage: windows_startup ROBOT ROBOT_EXE DATA_DIR RELEASE_DIR RUNS OUT.md\n",
+                   stderr);
+        return 2;
+    }
+    // The benchmark ends every Wine process of its prefix: never those of the user's own.
+    const char *prefix = std::getenv("WINEPREFIX");
+    if (prefix == nullptr || *prefix == '\0') {
+        std::fputs("windows_startup: WINEPREFIX must name a Wine prefix of the benchmark's own\n",
                    stderr);
         return 2;
     }

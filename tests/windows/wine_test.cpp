@@ -228,6 +228,10 @@ class Wine : public testing::Test {
         if (robotExe().empty()) {
             GTEST_SKIP() << "ROBOT_EXE is not set (make test-windows sets it)";
         }
+        // The tests end every Wine process of their prefix: never those of the user's own.
+        const char *prefix = std::getenv("WINEPREFIX");
+        ASSERT_TRUE(prefix != nullptr && *prefix != '\0')
+            << "WINEPREFIX must name the tests' own Wine prefix (make test-windows sets it)";
     }
 
     // The still full-screen frame of the Linux build or robot.exe started in `dir`, which then
