@@ -108,6 +108,11 @@ struct Comparison {
     int largest = 0;
 };
 
+// The largest difference between the red, green and blue of two pixels, 0 to 255.
+int channelDifference(const uint8_t *p, const uint8_t *q) {
+    return std::max({std::abs(p[0] - q[0]), std::abs(p[1] - q[1]), std::abs(p[2] - q[2])});
+}
+
 Comparison compare(const Frame &a, const Frame &b) {
     Comparison result;
     for (int y = 0; y < std::min(a.window.height, b.window.height); y++) {
@@ -117,10 +122,7 @@ Comparison compare(const Frame &a, const Frame &b) {
                 continue;
             }
             result.compared++;
-            int worst = 0;
-            for (int c = 0; c < 3; c++) {
-                worst = std::max(worst, std::abs(int{p[c]} - int{q[c]}));
-            }
+            const int worst = channelDifference(p, q);
             result.largest = std::max(result.largest, worst);
             result.over += worst > frameTolerance ? 1 : 0;
         }
