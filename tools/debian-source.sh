@@ -53,9 +53,11 @@ done
 if [ -n "$missing" ]; then
     # The archive and suite of the system's own binary packages: the first source of type deb
     # whose suite is a release's own (bookworm, not bookworm-updates or bookworm-security).
-    set -- $(apt-get indextargets --no-release-info --format '$(TARGET_OF) $(REPO_URI) $(RELEASE)' |
+    # (The $(...) in the format are apt's fields, not the shell's.)
+    # shellcheck disable=SC2016
+    archive=$(apt-get indextargets --no-release-info --format '$(TARGET_OF) $(REPO_URI) $(RELEASE)' |
         awk '$1 == "deb" && $3 !~ /-/ { print $2, $3; exit }')
-    if [ $# -ne 2 ]; then
+    if [ -z "$archive" ]; then
         echo "debian-source: the system's apt sources name no Debian release to fetch sources from" >&2
         exit 1
     fi
@@ -63,7 +65,7 @@ if [ -n "$missing" ]; then
     options=""
     [ -r "$keyring" ] && options="[signed-by=$keyring] "
     mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
-    echo "deb-src $options$1 $2 main" > "$apt_dir/sources.list"
+    echo "deb-src $options$archive main" > "$apt_dir/sources.list"
     private_apt update >&2
     for package in $missing; do
         (cd "$dest" && private_apt source "$package") >&2
