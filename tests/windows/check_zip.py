@@ -75,7 +75,11 @@ def main():
         utf16 = lambda text: re.escape(text.encode("utf-16-le"))
         pattern = utf16(field) + b"(?:\x00\x00){1,2}" + utf16(version()) + b"\x00\x00"
         check(re.search(pattern, exe) is not None, f"robot.exe's {field} is not {version()}")
-    for k, picture in enumerate(png_pictures((ROOT / "packaging/robot.ico").read_bytes())):
+    ico = (ROOT / "packaging/robot.ico").read_bytes()
+    sides = [ico[6 + 16 * k] or 256 for k in range(int.from_bytes(ico[4:6], "little"))]
+    check(ico[:4] == b"\0\0\1\0" and {16, 32, 48, 256} <= set(sides),
+          f"packaging/robot.ico is not an icon of 16, 32, 48 and 256 pixels: {sides}")
+    for k, picture in enumerate(png_pictures(ico)):
         check(picture.startswith(b"\x89PNG") and picture in exe,
               f"robot.exe does not carry picture {k} of packaging/robot.ico")
 
