@@ -252,7 +252,7 @@ release: package windows build-web
 	@$(DEPS) release
 	rm -rf $(RELEASE_DIR) && mkdir -p $(RELEASE_DIR)/web/robot-$(VERSION)-web
 	cp $(BUILD_DIR)/robot_$(VERSION)_$(DEB_ARCH).deb $(WINDOWS_ZIP) $(RELEASE_DIR)/
-	cp -R $(WEB_DIR)/site/. LICENSE $(RELEASE_DIR)/web/robot-$(VERSION)-web/
+	cp -R $(WEB_SITE)/. LICENSE $(RELEASE_DIR)/web/robot-$(VERSION)-web/
 	cd $(RELEASE_DIR)/web && cmake -E tar cf ../robot-$(VERSION)-web.zip --format=zip \
 	  robot-$(VERSION)-web
 	rm -rf $(RELEASE_DIR)/web
@@ -265,7 +265,7 @@ release: package windows build-web
 # source tarball alone configures and builds robot with plain CMake.
 test-release: release
 	tests/release/check_release.py --release $(RELEASE_DIR) --build $(BUILD_DIR) \
-	  --site $(WEB_DIR)/site --jobs $(JOBS)
+	  --site $(WEB_SITE) --jobs $(JOBS)
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
