@@ -217,6 +217,7 @@ WINE_PREFIX = @test -f $(WINDOWS_DIR)/wine/system.reg || \
 
 # robot.exe and $(WINDOWS_ZIP): freeglut's source from Debian's archive (without touching the
 # system's apt configuration) cross-built as a static library, then the viewer against it.
+# MinGW-w64 builds it, and Wine, installed with it, runs it (wine build-windows/robot.exe).
 windows:
 	@$(DEPS) build windows wine
 	glut_source=$$(tools/debian-source.sh $(WINDOWS_DIR)/source freeglut) && \
