@@ -10,19 +10,17 @@ const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { after, before, test } = require('node:test');
+const { test } = require('node:test');
 
-const { serve, launch, openPage, waitForFrames, nextFrame, dropFiles } =
+const { browserSuite, openPage, waitForFrames, nextFrame, dropFiles } =
   require('./harness.js');
 const { readPpm, writePpm, flipRows, compare, levels, largestShare } =
   require('./frames.js');
 const { sphere, stl, gltf } = require('./models.js');
 
-const siteDir = process.env.ROBOT_WEB_DIR;
 const referenceBinary = process.env.ROBOT_REFERENCE;
 const dataDir = process.env.ROBOT_DATA_DIR;
 const nativeImport = process.env.ROBOT_IMPORT;
-const outDir = process.env.ROBOT_WEB_OUT || fs.mkdtempSync(path.join(os.tmpdir(), 'robot-web-'));
 
 // With a converted picture on the walls: SwiftShader and Mesa's llvmpipe filter a texture's fine
 // detail a little differently (where a texel's weight rounds to the other level), and a busy
@@ -33,28 +31,9 @@ const outDir = process.env.ROBOT_WEB_OUT || fs.mkdtempSync(path.join(os.tmpdir()
 // SwiftShader's rounding, and far below any wrong picture.
 const pictureShare = 0.015;
 
-const work = fs.mkdtempSync(path.join(os.tmpdir(), 'robot-convert-test-'));
-let browser;
-let site;
-
-before(async () => {
-  for (const variable of ['ROBOT_WEB_DIR', 'ROBOT_REFERENCE', 'ROBOT_DATA_DIR', 'ROBOT_IMPORT']) {
-    assert.ok(process.env[variable], `${variable} must be set`);
-  }
-  fs.mkdirSync(outDir, { recursive: true });
-  browser = await launch();
-  site = await serve(siteDir);
-});
-
-after(async () => {
-  if (browser) {
-    await browser.close();
-  }
-  if (site) {
-    site.stop();
-  }
-  fs.rmSync(work, { recursive: true, force: true });
-});
+const suite = browserSuite(['ROBOT_REFERENCE', 'ROBOT_DATA_DIR', 'ROBOT_IMPORT'],
+                           'robot-convert-test-');
+const { work, outDir } = suite;
 
 // A folder of the test's own with `files` (name -> bytes) in it.
 let folders = 0;
@@ -155,11 +134,11 @@ test('the converter is fetched at the first dropped model and not before; a drop
   const native = convertNatively('model', 'pyramid.stl', { 'pyramid.stl': model });
   const desktop = desktopFrame({ 'head.obj': native }, width, height);
 
-  const page = await browser.context.newPage();
+  const page = await suite.browser.context.newPage();
   try {
     const asked = requests(page);
     await page.setViewportSize({ width, height });
-    await page.goto(site.url);
+    await page.goto(suite.site.url);
     await waitForFrames(page, 3);
     assert.deepEqual(asked.filter((name) => converterFiles.includes(name)), [],
                      'nothing of the converter before a file needs it');
@@ -185,7 +164,7 @@ test('a glTF chosen on the page with its .bin is converted byte for byte as by t
   const files = { 'ball.gltf': json, 'ball.bin': bin };
   const native = convertNatively('model', 'ball.gltf', files);
   const chosen = folderWith(files);
-  const page = await openPage(browser, site.url, 800, 600);
+  const page = await openPage(suite.browser, suite.site.url, 800, 600);
   try {
     await page.setInputFiles('#picker', Object.keys(files).map((f) => path.join(chosen, f)));
     const result = await converted(page);
@@ -230,7 +209,7 @@ test('a dropped JPEG is on the walls as the native robot-import\'s wall7.bmp is 
   const picture = busyJpeg();
   const native = convertNatively('texture', 'busy.jpg', { 'busy.jpg': picture });
   const desktop = desktopFrame({ 'wall7.bmp': native }, width, height);
-  const page = await openPage(browser, site.url, width, height);
+  const page = await openPage(suite.browser, suite.site.url, width, height);
   try {
     await dropFiles(page, { 'busy.jpg': picture });
     const result = await converted(page);
@@ -259,7 +238,7 @@ for (const [name, bytes, said] of [
 ]) {
   test(`${name}: the page says what is wrong in a line, and the viewer goes on drawing`,
        async () => {
-    const page = await openPage(browser, site.url, 800, 600);
+    const page = await openPage(suite.browser, suite.site.url, 800, 600);
     try {
       await dropFiles(page, { [name]: bytes });
       const result = await converted(page);

@@ -4,8 +4,12 @@
 // on it.
 'use strict';
 
+const assert = require('node:assert/strict');
 const { spawn } = require('node:child_process');
 const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { after, before } = require('node:test');
 const { chromium } = require('playwright-core');
 
 // The real browser binary (/usr/bin/chromium is a wrapper script).
@@ -74,6 +78,38 @@ function browserPid() {
     }
   }
   return newest;
+}
+
+// What every browser test file sets up before its first test and takes down after its last,
+// registered with node:test: the environment `variables` it needs must be set; one browser; the
+// built site (ROBOT_WEB_DIR) served; a work folder named after `workPrefix`, removed at the end;
+// and the folder for the frames of a failed comparison (ROBOT_WEB_OUT, or a new one). Returns
+// { browser, site, work, outDir }; browser and site are there from the first test on.
+function browserSuite(variables, workPrefix) {
+  const suite = {
+    browser: null,
+    site: null,
+    work: fs.mkdtempSync(path.join(os.tmpdir(), workPrefix)),
+    outDir: process.env.ROBOT_WEB_OUT || fs.mkdtempSync(path.join(os.tmpdir(), 'robot-web-')),
+  };
+  before(async () => {
+    for (const variable of ['ROBOT_WEB_DIR', ...variables]) {
+      assert.ok(process.env[variable], `${variable} must be set`);
+    }
+    fs.mkdirSync(suite.outDir, { recursive: true });
+    suite.browser = await launch();
+    suite.site = await serve(process.env.ROBOT_WEB_DIR);
+  });
+  after(async () => {
+    if (suite.browser) {
+      await suite.browser.close();
+    }
+    if (suite.site) {
+      suite.site.stop();
+    }
+    fs.rmSync(suite.work, { recursive: true, force: true });
+  });
+  return suite;
 }
 
 // Opens the page at `url` in a `width` x `height` window and waits until the viewer has drawn
@@ -180,5 +216,5 @@ async function dropFiles(page, files) {
   await page.dispatchEvent('#viewer', 'drop', { dataTransfer: transfer });
 }
 
-module.exports = { serve, launch, openPage, openPhonePage, waitForFrames, nextFrame, decodePng,
-                   dropFiles };
+module.exports = { browserSuite, serve, launch, openPage, openPhonePage, waitForFrames, nextFrame,
+                   decodePng, dropFiles };

@@ -15,9 +15,9 @@ const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { after, before, test } = require('node:test');
+const { test } = require('node:test');
 
-const { serve, launch, openPage, openPhonePage, waitForFrames, nextFrame, decodePng,
+const { browserSuite, serve, openPage, openPhonePage, waitForFrames, nextFrame, decodePng,
         dropFiles } = require('./harness.js');
 const { readPpm, writePpm, flipRows, compare, levels, largestShare } =
   require('./frames.js');
@@ -25,7 +25,6 @@ const { readPpm, writePpm, flipRows, compare, levels, largestShare } =
 const siteDir = process.env.ROBOT_WEB_DIR;
 const referenceBinary = process.env.ROBOT_REFERENCE;
 const dataDir = process.env.ROBOT_DATA_DIR;
-const outDir = process.env.ROBOT_WEB_OUT || fs.mkdtempSync(path.join(os.tmpdir(), 'robot-web-'));
 
 // Degrees that a turning axis advances per drawn frame, as the program's keys are documented.
 const degreesPerFrame = 5;
@@ -34,28 +33,8 @@ const siteFiles = ['index.html', 'page.js', 'controls.js', 'page.css', 'robot.js
                    'head.obj', 'wall7.bmp', 'favicon.ico', 'convert.js', 'convert_worker.js',
                    'convert_run.js', 'robot-import.js', 'robot-import.wasm'];
 
-const work = fs.mkdtempSync(path.join(os.tmpdir(), 'robot-web-test-'));
-let browser;
-let site;
-
-before(async () => {
-  for (const variable of ['ROBOT_WEB_DIR', 'ROBOT_REFERENCE', 'ROBOT_DATA_DIR']) {
-    assert.ok(process.env[variable], `${variable} must be set`);
-  }
-  fs.mkdirSync(outDir, { recursive: true });
-  browser = await launch();
-  site = await serve(siteDir);
-});
-
-after(async () => {
-  if (browser) {
-    await browser.close();
-  }
-  if (site) {
-    site.stop();
-  }
-  fs.rmSync(work, { recursive: true, force: true });
-});
+const suite = browserSuite(['ROBOT_REFERENCE', 'ROBOT_DATA_DIR'], 'robot-web-test-');
+const { work, outDir } = suite;
 
 // Desktop frames: runs the reference program in `data` at `width` x `height` with `actions`,
 // in which "capture" stands for a captured frame; returns the captured frames in order.
@@ -207,7 +186,7 @@ test('the site folder holds the page\'s files and nothing else', () => {
 });
 
 test('the page asks for nothing that the site does not have, its icon included', async () => {
-  const page = await browser.context.newPage();
+  const page = await suite.browser.context.newPage();
   const missing = [];
   page.on('response', (response) => {
     if (response.status() >= 400) {
@@ -215,7 +194,7 @@ test('the page asks for nothing that the site does not have, its icon included',
     }
   });
   try {
-    await page.goto(site.url);
+    await page.goto(suite.site.url);
     await waitForFrames(page, 2);
     const icon = await page.evaluate(async () => {
       const link = document.querySelector('link[rel="icon"]');
@@ -234,7 +213,7 @@ for (const [width, height] of [[1280, 1024], [800, 600]]) {
   test(`at ${width} x ${height} the page shows the desktop's frame, at the start and after ` +
        'the arrow keys', async () => {
     // The page opens at another size and is then resized: the canvas follows the window.
-    const page = await openPage(browser, site.url, 1024, 768);
+    const page = await openPage(suite.browser, suite.site.url, 1024, 768);
     try {
       await page.setViewportSize({ width, height });
       await framesMore(page, 2);
@@ -265,7 +244,7 @@ for (const [width, height] of [[1280, 1024], [800, 600]]) {
 test('Right moves the head right, q turns it 5 degrees a frame, w stops it, and Esc ends the ' +
      'viewer', async () => {
   const [width, height] = [1280, 1024];
-  const page = await openPage(browser, site.url, width, height);
+  const page = await openPage(suite.browser, suite.site.url, width, height);
   try {
     const start = await pageFrame(page);
     await page.keyboard.press('ArrowRight');
@@ -371,7 +350,7 @@ for (const [width, height] of phones) {
 
   test(`on a ${width} x ${height} phone every control is there, at least ${smallestControl} ` +
        'px, labelled, and none covers the head', async () => {
-    const page = await openPhonePage(browser, site.url, width, height);
+    const page = await openPhonePage(suite.browser, suite.site.url, width, height);
     try {
       const tops = {};
       for (const [key, label] of Object.entries(controlLabels)) {
@@ -391,7 +370,7 @@ for (const [width, height] of phones) {
       }
       // The head, as the desktop program draws it at the canvas's size, is what the screen shows.
       const [desktop] = desktopFrames(dataDir, frameWidth, frameHeight, ['capture']);
-      const screen = await decodePng(browser, await page.screenshot());
+      const screen = await decodePng(suite.browser, await page.screenshot());
       assert.deepEqual([screen.width, screen.height], [frameWidth, frameHeight]);
       const head = headPixels(desktop);
       assert.ok(head.length > 1000, 'the head is seen');
@@ -422,7 +401,7 @@ for (const [width, height] of phones) {
 
   test(`on a ${width} x ${height} phone taps drive the head: Right, q and w, Esc, and a tap ` +
        'starts it again', async () => {
-    const page = await openPhonePage(browser, site.url, width, height);
+    const page = await openPhonePage(suite.browser, suite.site.url, width, height);
     try {
       await tapControls(page, ['ArrowRight', 'ArrowRight', 'ArrowRight']);
       await framesMore(page, 2);
@@ -462,7 +441,7 @@ for (const [width, height] of phones) {
   });
 
   test(`on a ${width} x ${height} phone a held arrow repeats`, async () => {
-    const page = await openPhonePage(browser, site.url, width, height);
+    const page = await openPhonePage(suite.browser, suite.site.url, width, height);
     try {
       // Three taps to the left first, so that the head stays in view while Right moves it.
       await tapControls(page, ['ArrowLeft', 'ArrowLeft', 'ArrowLeft']);
@@ -511,7 +490,7 @@ for (const [width, height] of phones) {
           await page.dispatchEvent('#viewer', 'drop', { dataTransfer: transfer });
         } },
     ];
-    const page = await openPhonePage(browser, site.url, width, height);
+    const page = await openPhonePage(suite.browser, suite.site.url, width, height);
     try {
       for (const { name, reason, give } of cases) {
         await give(page);
@@ -533,7 +512,7 @@ for (const [width, height] of phones) {
 test('with a keyboard and a mouse the controls stay hidden until the note\'s button shows ' +
      'them; a click on one sends its key', async () => {
   const [width, height] = [800, 600];
-  const page = await openPage(browser, site.url, width, height);
+  const page = await openPage(suite.browser, suite.site.url, width, height);
   try {
     assert.equal(await page.isVisible('#controls'), false);
     await page.mouse.move(10, 10);
@@ -555,7 +534,7 @@ test('with a keyboard and a mouse the controls stay hidden until the note\'s but
 });
 
 test('the page draws one frame for each call of the program\'s 50 ms timer', async () => {
-  const page = await browser.context.newPage();
+  const page = await suite.browser.context.newPage();
   try {
     // Counts the page's timeouts of 50 ms: the program re-arms its timer with that period, and
     // nothing else of the page asks for one.
@@ -570,7 +549,7 @@ test('the page draws one frame for each call of the program\'s 50 ms timer', asy
       }, delay, ...rest);
     });
     await page.setViewportSize({ width: 800, height: 600 });
-    await page.goto(site.url);
+    await page.goto(suite.site.url);
     await waitForFrames(page, 2);
     const counts = () => page.evaluate(() => ({ frames: window.robotPage.frames,
                                                 ticks: window.timerCalls }));
@@ -588,7 +567,7 @@ test('the page draws one frame for each call of the program\'s 50 ms timer', asy
 test('without a wall image the viewer ends at start-up, and the page says so', async () => {
   const server = await serve(siteCopy('no-wall', ['wall7.bmp']));
   try {
-    const page = await openPage(browser, server.url, 800, 600);
+    const page = await openPage(suite.browser, server.url, 800, 600);
     try {
       const status = await pageStatus(page);
       assert.equal(status.state, 'failed');
@@ -604,7 +583,7 @@ test('without a wall image the viewer ends at start-up, and the page says so', a
 
 test('a 32-bit wall image chosen on the page ends the viewer at start-up, and the page says so',
      async () => {
-  const page = await openPage(browser, site.url, 800, 600);
+  const page = await openPage(suite.browser, suite.site.url, 800, 600);
   try {
     const file = path.join(work, 'wall7.bmp');
     fs.writeFileSync(file, bmp(4, 4, 32, 4 * 4 * 4));
@@ -630,7 +609,7 @@ test('a dropped head.obj is what the page then shows, in the shipped room', asyn
   const [shipped] = desktopFrames(dataDir, width, height, ['capture']);
   assert.ok(differingPixels(desktop, shipped) > 1000, 'the model shows differently');
 
-  const page = await openPage(browser, site.url, width, height);
+  const page = await openPage(suite.browser, suite.site.url, width, height);
   try {
     await dropFiles(page, { 'head.obj': model });
     await page.waitForFunction(() => window.robotPage.starts === 2 &&
