@@ -20,8 +20,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "assets/model.h"   // readModelReporting, modelPieceKind, modelEntry and the store
+#include "assets/model.h"   // modelPieceKind, modelEntry and the store
 #include "assets/texture.h" // bitmapReadFile, the header's layout, wallImageFile
+#include "model_pieces.h"   // readModelPieces
 #include "robot_import.h"
 
 namespace {
@@ -687,7 +688,7 @@ void checkModel(Report &report, const std::string &path, const std::string &file
     ModelPass pass;
     pass.report = &report;
     pass.file = file;
-    const ModelReadEnd end = readModelReporting(loadedSlot, stream, takePiece, &pass);
+    const ModelReadEnd end = readModelPieces(loadedSlot, stream, takePiece, &pass);
     // The file was only read: a failure to close it loses nothing.
     (void)std::fclose(stream);
     if (!pass.pieces.empty()) {
@@ -809,8 +810,6 @@ std::pair<std::string, std::string> refusal(BitmapReason reason, const std::stri
                 "there is not enough memory for its " + sides + " x 3 bytes of pixels"};
     case bitmapReadFailed:
         return {"read-failed", "its pixels could not all be read (did it change meanwhile?)"};
-    case bitmapNoPath:
-    case bitmapNotOpened:
     case bitmapAccepted: break;
     }
     return {"image-missing", "cannot be opened"};
