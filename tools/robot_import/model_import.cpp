@@ -186,6 +186,32 @@ std::vector<Key> numberRecords(const std::vector<Key> &keys, const unsigned *ind
     return records;
 }
 
+// The mesh of the triangles `indices` (three vertex numbers a triangle): its positions as
+// numbered already (`positions`, and `positionOf` for each vertex), the texture vertices of the
+// vertices (`texcoordKeys`, one a vertex) and the normals of the corners (`normalKeys`, one a
+// corner) numbered in order of first use, and its faces. Triangles whose corners print alike
+// (too small to see) are left out; the records of their corners stay.
+Mesh numberedMesh(std::vector<Key3> positions, const std::vector<unsigned> &positionOf,
+                  const std::vector<Key2> &texcoordKeys, const std::vector<Key3> &normalKeys,
+                  const std::vector<unsigned> &indices) {
+    Mesh mesh;
+    mesh.positions = std::move(positions);
+    std::vector<unsigned> texcoordOf, normalOf;
+    mesh.texcoords = numberRecords(texcoordKeys, indices.data(), indices.size(), texcoordOf);
+    mesh.normals = numberRecords(normalKeys, nullptr, normalKeys.size(), normalOf);
+    for (size_t t = 0; t < indices.size() / 3; t++) {
+        Face face;
+        for (size_t k = 0; k < 3; k++) {
+            const size_t c = 3 * t + k;
+            face[k] = {positionOf[indices[c]], texcoordOf[indices[c]], normalOf[c]};
+        }
+        if (face[0].v != face[1].v && face[1].v != face[2].v && face[0].v != face[2].v) {
+            mesh.faces.push_back(face);
+        }
+    }
+    return mesh;
+}
+
 // The triangles of every mesh of the scene, in the scene's frame.
 Source collectTriangles(const aiScene &scene, DecimalKeys &keys) {
     Source source;
@@ -339,44 +365,27 @@ void makeMissingNormals(const Source &source, const std::vector<unsigned> &place
 // corners stay.
 Mesh buildMesh(const Source &source, DecimalKeys &keys, Progress &progress) {
     const std::vector<unsigned> &corners = source.corners;
-    Mesh mesh;
-    std::vector<unsigned> positionOf, texcoordOf, normalOf;
-    {
-        std::vector<Key3> positionKeys(source.positions.size());
-        for (size_t i = 0; i < positionKeys.size(); i++) {
-            positionKeys[i] = keyOf(keys, source.positions[i]);
-        }
-        mesh.positions = numberRecords(positionKeys, corners.data(), corners.size(), positionOf);
+    std::vector<unsigned> positionOf;
+    std::vector<Key3> positionKeys(source.positions.size());
+    for (size_t i = 0; i < positionKeys.size(); i++) {
+        positionKeys[i] = keyOf(keys, source.positions[i]);
     }
-    mesh.texcoords = numberRecords(source.texcoords, corners.data(), corners.size(), texcoordOf);
-    {
-        std::vector<Vec3> smooth;
-        makeMissingNormals(source, positionOf, mesh.positions.size(), smooth, progress);
-        std::vector<Key3> normalKeys(corners.size());
-        for (size_t t = 0; t < corners.size() / 3; t++) {
-            const Vec3 &a = source.positions[corners[3 * t]];
-            const Vec3 faceNormal = unit(cross(source.positions[corners[3 * t + 1]] - a,
-                                               source.positions[corners[3 * t + 2]] - a),
-                                         {0, 1, 0});
-            for (size_t c = 3 * t; c < 3 * t + 3; c++) {
-                const Vec3 &n =
-                    source.hasNormal[corners[c]] ? source.normals[corners[c]] : smooth[c];
-                normalKeys[c] = keyOf(keys, unit(n, faceNormal));
-            }
-        }
-        mesh.normals = numberRecords(normalKeys, nullptr, normalKeys.size(), normalOf);
-    }
+    std::vector<Key3> positions =
+        numberRecords(positionKeys, corners.data(), corners.size(), positionOf);
+    std::vector<Vec3> smooth;
+    makeMissingNormals(source, positionOf, positions.size(), smooth, progress);
+    std::vector<Key3> normalKeys(corners.size());
     for (size_t t = 0; t < corners.size() / 3; t++) {
-        Face face;
-        for (size_t k = 0; k < 3; k++) {
-            const size_t c = 3 * t + k;
-            face[k] = {positionOf[corners[c]], texcoordOf[corners[c]], normalOf[c]};
-        }
-        if (face[0].v != face[1].v && face[1].v != face[2].v && face[0].v != face[2].v) {
-            mesh.faces.push_back(face);
+        const Vec3 &a = source.positions[corners[3 * t]];
+        const Vec3 faceNormal = unit(cross(source.positions[corners[3 * t + 1]] - a,
+                                           source.positions[corners[3 * t + 2]] - a),
+                                     {0, 1, 0});
+        for (size_t c = 3 * t; c < 3 * t + 3; c++) {
+            const Vec3 &n = source.hasNormal[corners[c]] ? source.normals[corners[c]] : smooth[c];
+            normalKeys[c] = keyOf(keys, unit(n, faceNormal));
         }
     }
-    return mesh;
+    return numberedMesh(std::move(positions), positionOf, source.texcoords, normalKeys, corners);
 }
 
 bool fits(const Mesh &mesh) {
@@ -494,21 +503,10 @@ bool fitToCapacity(Mesh &mesh, DecimalKeys &keys, Progress &progress) {
             normalKeys[i + k] = keyOf(keys, unit(normalSums[kept[i + k]], faceNormal));
         }
     }
-    std::vector<unsigned> positionOf, texcoordOfVertex, normalOf;
-    Mesh fitted;
-    fitted.positions = numberRecords(mesh.positions, kept.data(), kept.size(), positionOf);
-    fitted.texcoords = numberRecords(texcoordKeys, kept.data(), kept.size(), texcoordOfVertex);
-    fitted.normals = numberRecords(normalKeys, nullptr, normalKeys.size(), normalOf);
-    for (size_t i = 0; i + 2 < kept.size(); i += 3) {
-        Face face;
-        for (size_t k = 0; k < 3; k++) {
-            face[k] = {positionOf[kept[i + k]], texcoordOfVertex[kept[i + k]], normalOf[i + k]};
-        }
-        if (face[0].v != face[1].v && face[1].v != face[2].v && face[0].v != face[2].v) {
-            fitted.faces.push_back(face);
-        }
-    }
-    mesh = std::move(fitted);
+    std::vector<unsigned> positionOf;
+    std::vector<Key3> keptPositions =
+        numberRecords(mesh.positions, kept.data(), kept.size(), positionOf);
+    mesh = numberedMesh(std::move(keptPositions), positionOf, texcoordKeys, normalKeys, kept);
     return !mesh.faces.empty() && fits(mesh);
 }
 
