@@ -115,7 +115,7 @@ web-test-setup: build-web
 	@$(DEPS) build test web
 	@command -v npm >/dev/null 2>&1 || $(DEPS) npm
 	$(CONFIGURE) -B $(BUILD_DIR)
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target robot web_reference_frame web_swap_counter
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target robot web_reference_frame frame_probe
 	mkdir -p $(WEB_TEST_DIR)
 	cp web/test/package.json web/test/package-lock.json $(WEB_TEST_DIR)/
 	cd $(WEB_TEST_DIR) && npm ci --no-audit --no-fund --loglevel=error
@@ -132,7 +132,7 @@ test-web: web-test-setup
 # The page's figures beside the desktop viewer's: download, first frame, frame rate, CPU.
 bench-web: web-test-setup
 	ROBOT_BINARY=$(CURDIR)/$(BUILD_DIR)/robot \
-	  ROBOT_SWAP_COUNTER=$(CURDIR)/$(BUILD_DIR)/tests/libweb_swap_counter.so \
+	  ROBOT_SWAP_COUNTER=$(CURDIR)/$(BUILD_DIR)/bench/libframe_probe.so \
 	  $(WEB_NODE) bench/web.js --out $(BENCH_OUT)/$@.md
 
 # Benchmarks: every piece of BENCH_PIECES in turn (never side by side, which would time each

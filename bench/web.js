@@ -5,7 +5,7 @@
 // The page: build-web/ served on 127.0.0.1, in headless Chromium with its software WebGL
 // (SwiftShader), counted by the page's own frame counter; CPU is that of all of Chromium's
 // processes (browser, renderer, GPU). The desktop viewer: build/robot, full screen on a private
-// Xvfb of 1280 x 1024, its swaps counted by web_swap_counter (preloaded); CPU is that of robot
+// Xvfb of 1280 x 1024, its swaps counted by the frame probe (preloaded); CPU is that of robot
 // and of the X server, which shows its frames. Rounds alternate the two; figures are medians.
 //
 // Usage: node bench/web.js [--out FILE] [--rounds N] [--seconds S]
