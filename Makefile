@@ -21,10 +21,12 @@ BENCH_PIECES ?= bench-viewer bench-web bench-import
 BENCH_ARGS   ?=
 # Options for bench/import/run.py, e.g. BENCH_IMPORT_ARGS="--runs 10".
 BENCH_IMPORT_ARGS ?=
-# The web page: its build folder (the site itself), build type, and the port `make web` serves
-# it on (0: a free one, chosen when it starts). The browser tests' npm packages and results go
-# into WEB_TEST_DIR.
+# The web page: its build folder, build type, and the port `make web` serves it on (0: a free
+# one, chosen when it starts). The build writes the site, and only the site, into WEB_SITE (a
+# folder web/CMakeLists.txt names), the folder to publish. The browser tests' npm packages and
+# results go into WEB_TEST_DIR.
 WEB_DIR        ?= build-web
+WEB_SITE        = $(WEB_DIR)/site
 WEB_BUILD_TYPE ?= Release
 WEB_PORT       ?= 0
 WEB_TEST_DIR   ?= $(BUILD_DIR)/web-test
@@ -98,7 +100,8 @@ check:
 	$(MAKE) --no-print-directory test-web
 	$(MAKE) --no-print-directory test-package
 
-# The web page: the same viewer built with emscripten into $(WEB_DIR)/, a static site.
+# The web page: the same viewer built with emscripten in $(WEB_DIR)/; the static site it makes
+# is $(WEB_SITE)/.
 build-web:
 	@$(DEPS) build web
 	$(EMENV) emcmake cmake -S . -B $(WEB_DIR) -G $(GENERATOR) -DCMAKE_BUILD_TYPE=$(WEB_BUILD_TYPE)
@@ -107,7 +110,7 @@ build-web:
 # Builds the page and serves it on 127.0.0.1 until interrupted; the server prints the address.
 web: build-web
 	@echo "Open the http:// address below in a browser; Ctrl-C stops the server."
-	@python3 -u -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_DIR)
+	@python3 -u -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_SITE)
 
 # What the browser tests and the page's benchmark need beside the page: the desktop viewer, the
 # desktop frames' program and the swap counter, and playwright-core, installed exactly as web/test/package-lock.json pins it.
@@ -120,7 +123,7 @@ web-test-setup: build-web
 	cp web/test/package.json web/test/package-lock.json $(WEB_TEST_DIR)/
 	cd $(WEB_TEST_DIR) && npm ci --no-audit --no-fund --loglevel=error
 
-WEB_NODE = ROBOT_WEB_DIR=$(CURDIR)/$(WEB_DIR) ROBOT_DATA_DIR=$(CURDIR)/data \
+WEB_NODE = ROBOT_WEB_DIR=$(CURDIR)/$(WEB_SITE) ROBOT_DATA_DIR=$(CURDIR)/data \
 	ROBOT_REFERENCE=$(CURDIR)/$(BUILD_DIR)/tests/web_reference_frame \
 	NODE_PATH=$(CURDIR)/$(WEB_TEST_DIR)/node_modules node
 

@@ -2,7 +2,7 @@
 // `make bench` calls): what each must fetch or read to start, time to its first frame, frames
 // per second and CPU time per frame while it runs at 1280 x 1024.
 //
-// The page: build-web/ served on 127.0.0.1, in headless Chromium with its software WebGL
+// The page: build-web/site/ served on 127.0.0.1, in headless Chromium with its software WebGL
 // (SwiftShader), counted by the page's own frame counter; CPU is that of all of Chromium's
 // processes (browser, renderer, GPU). The desktop viewer: build/robot, full screen on a private
 // Xvfb of 1280 x 1024, its swaps counted by the frame probe (preloaded); CPU is that of robot

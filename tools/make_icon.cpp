@@ -1,8 +1,10 @@
-// make_icon: writes robot's desktop icon, a PNG of SIZE x SIZE pixels: the robot's head, green
-// under the viewer's light and material, turned a little, in front of the stone of the room's
-// walls.
+// make_icon: writes robot's icon, the robot's head, green under the viewer's light and material,
+// turned a little, in front of the stone of the room's walls: a PNG of SIZE x SIZE pixels for the
+// desktop, or an ICO (robot.exe's icon and the web page's favicon) that holds the picture at each
+// of the sizes given, as PNG-compressed entries.
 //
 // Usage: make_icon HEAD.obj WALL.bmp SIZE OUTPUT.png
+//        make_icon HEAD.obj WALL.bmp SIZE,SIZE,... OUTPUT.ico
 //
 // The head is read with the viewer's own model reader, and the wall with stb_image. The
 // picture is drawn in software (orthographic view, depth buffer, normals interpolated across
@@ -22,6 +24,7 @@
 #include <stb_image_write.h>
 
 #include "assets/model.h"
+#include "little_endian.h"
 #include "render/render.h" // the light and material
 
 namespace {
@@ -30,9 +33,14 @@ namespace {
 // Constants
 // ---------------------------------------------------------------------------------------------
 
-// Icon sides accepted, in pixels.
+// Icon sides accepted, in pixels. An ICO entry stores its side in one byte, 0 meaning 256, so
+// an ICO holds sides up to 256.
 constexpr int smallestSide = 16;
 constexpr int largestSide = 1024;
+constexpr int largestIcoSide = 256;
+// Sizes in bytes of the ICO file's header and of each entry of its directory.
+constexpr size_t icoHeaderBytes = 6;
+constexpr size_t icoEntryBytes = 16;
 // Samples along each side of a pixel.
 constexpr int oversampling = 4;
 // The head's larger extent on the icon, as a share of its side.
@@ -218,18 +226,115 @@ std::vector<unsigned char> reduce(const Picture &big, int side) {
     return out;
 }
 
+// The icon drawn at `side` pixels, as 8-bit RGB rows from the top; empty when the wall image
+// cannot be read.
+std::vector<unsigned char> drawIcon(const char *wallPath, int side) {
+    Picture big;
+    big.side = side * oversampling;
+    big.rgb.assign(static_cast<size_t>(big.side) * big.side, {0, 0, 0});
+    if (!paintWall(wallPath, big)) {
+        return {};
+    }
+    paintHead(big);
+    return reduce(big, side);
+}
+
+// The same picture with an opaque alpha channel, as ICO entries are made (32 bits a pixel).
+std::vector<unsigned char> opaque(const std::vector<unsigned char> &rgb) {
+    std::vector<unsigned char> rgba;
+    rgba.reserve(rgb.size() / 3 * 4);
+    for (size_t at = 0; at + 2 < rgb.size(); at += 3) {
+        rgba.insert(rgba.end(), {rgb[at], rgb[at + 1], rgb[at + 2], 255});
+    }
+    return rgba;
+}
+
+// stb_image_write's output callback: appends the bytes to the std::vector<unsigned char> that
+// `context` points to.
+void appendBytes(void *context, void *data, int size) {
+    auto &bytes = *static_cast<std::vector<unsigned char> *>(context);
+    const auto *first = static_cast<const unsigned char *>(data);
+    bytes.insert(bytes.end(), first, first + size);
+}
+
+// The PNG file of a picture of `side` x `side` pixels of `channels` bytes (3: RGB, 4: RGBA);
+// empty on failure.
+std::vector<unsigned char> encodePng(const std::vector<unsigned char> &pixels, int side,
+                                     int channels) {
+    std::vector<unsigned char> png;
+    if (stbi_write_png_to_func(appendBytes, &png, side, side, channels, pixels.data(),
+                               side * channels) == 0) {
+        return {};
+    }
+    return png;
+}
+
+// An ICO file: its header, a directory entry for each picture, then the pictures (PNG files),
+// in the order of `sides`. Every number is little-endian.
+std::vector<unsigned char> packIco(const std::vector<int> &sides,
+                                   const std::vector<std::vector<unsigned char>> &pngs) {
+    std::vector<unsigned char> ico;
+    appendLittleEndian(ico, 0, 2); // reserved
+    appendLittleEndian(ico, 1, 2); // 1: icons (2 would be cursors)
+    appendLittleEndian(ico, static_cast<uint32_t>(sides.size()), 2);
+    size_t offset = icoHeaderBytes + icoEntryBytes * sides.size();
+    for (size_t k = 0; k < sides.size(); k++) {
+        appendLittleEndian(ico, static_cast<uint32_t>(sides[k] % 256), 1); // width, 0 for 256
+        appendLittleEndian(ico, static_cast<uint32_t>(sides[k] % 256), 1); // height
+        appendLittleEndian(ico, 0, 1);                                     // no palette
+        appendLittleEndian(ico, 0, 1);                                     // reserved
+        appendLittleEndian(ico, 1, 2);                                     // colour planes
+        appendLittleEndian(ico, 32, 2);                                    // bits per pixel
+        appendLittleEndian(ico, static_cast<uint32_t>(pngs[k].size()), 4);
+        appendLittleEndian(ico, static_cast<uint32_t>(offset), 4);
+        offset += pngs[k].size();
+    }
+    for (const std::vector<unsigned char> &png : pngs) {
+        ico.insert(ico.end(), png.begin(), png.end());
+    }
+    return ico;
+}
+
+// The sides of a SIZE argument, "48" or "16,32,48,256", each within smallestSide to `largest`;
+// empty when one is not a number in that range.
+std::vector<int> parseSides(const char *text, int largest) {
+    std::vector<int> sides;
+    const char *at = text;
+    for (;;) {
+        char *end = nullptr;
+        const long side = std::strtol(at, &end, 10);
+        if (end == at || side < smallestSide || side > largest || (*end != ',' && *end != '\0')) {
+            return {};
+        }
+        sides.push_back(static_cast<int>(side));
+        if (*end == '\0') {
+            return sides;
+        }
+        at = end + 1;
+    }
+}
+
+bool endsWith(const std::string &text, const std::string &suffix) {
+    return text.size() >= suffix.size() &&
+           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
     if (argc != 5) {
-        std::fputs("Usage: make_icon HEAD.obj WALL.bmp SIZE OUTPUT.png\n", stderr);
+        std::fputs("Usage: make_icon HEAD.obj WALL.bmp SIZE OUTPUT.png\n"
+                   "       make_icon HEAD.obj WALL.bmp SIZE,SIZE,... OUTPUT.ico\n",
+                   stderr);
         return 2;
     }
-    char *end = nullptr;
-    const long side = std::strtol(argv[3], &end, 10);
-    if (*end != '\0' || side < smallestSide || side > largestSide) {
-        std::fprintf(stderr, "make_icon: SIZE must be %d to %d pixels\n", smallestSide,
-                     largestSide);
+    const bool ico = endsWith(argv[4], ".ico");
+    const std::vector<int> sides = parseSides(argv[3], ico ? largestIcoSide : largestSide);
+    if (sides.empty() || (!ico && sides.size() != 1)) {
+        std::fprintf(stderr,
+                     "make_icon: SIZE must be %d to %d pixels (a PNG takes one, an ICO a list of "
+                     "sides up to %d)\n",
+                     smallestSide, largestSide, largestIcoSide);
         return 2;
     }
 
@@ -243,18 +348,29 @@ int main(int argc, char **argv) {
     (void)std::fclose(model);
     walkModel(loadedSlot, takeCorner);
 
-    Picture big;
-    big.side = static_cast<int>(side) * oversampling;
-    big.rgb.assign(static_cast<size_t>(big.side) * big.side, {0, 0, 0});
-    if (!paintWall(argv[2], big)) {
+    std::vector<std::vector<unsigned char>> pngs;
+    for (const int side : sides) {
+        const std::vector<unsigned char> rgb = drawIcon(argv[2], side);
+        if (rgb.empty()) {
+            return 1;
+        }
+        pngs.push_back(ico ? encodePng(opaque(rgb), side, 4) : encodePng(rgb, side, 3));
+        if (pngs.back().empty()) {
+            std::fprintf(stderr, "make_icon: cannot encode the %d-pixel picture\n", side);
+            return 1;
+        }
+    }
+    const std::vector<unsigned char> bytes = ico ? packIco(sides, pngs) : pngs.front();
+
+    FILE *out = std::fopen(argv[4], "wb");
+    if (out == nullptr) {
+        std::fprintf(stderr, "make_icon: cannot write %s\n", argv[4]);
         return 1;
     }
-    paintHead(big);
-
-    const std::vector<unsigned char> icon = reduce(big, static_cast<int>(side));
-    const int sideInt = static_cast<int>(side);
-    if (stbi_write_png(argv[4], sideInt, sideInt, 3, icon.data(), sideInt * 3) == 0) {
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    if (std::fclose(out) != 0 || !written) {
         std::fprintf(stderr, "make_icon: cannot write %s\n", argv[4]);
+        (void)std::remove(argv[4]);
         return 1;
     }
     return 0;

@@ -1,10 +1,10 @@
-// Browser tests of the web page: the page built in build-web/, served on 127.0.0.1 and shown in
-// Debian's Chromium (headless, software WebGL), driven through the browser's own input events.
+// Browser tests of the web page: the site built in build-web/site/, served on 127.0.0.1 and shown
+// in Debian's Chromium (headless, software WebGL), driven through the browser's own input events.
 // Its frames are held to the desktop program's frames at the same size, drawn in the same run by
 // web_reference_frame on a virtual X server.
 //
 // Run by `make test-web`: node --test web/test/page.test.js, with
-//   ROBOT_WEB_DIR     the built site (build-web)
+//   ROBOT_WEB_DIR     the built site (build-web/site)
 //   ROBOT_REFERENCE   the web_reference_frame program of the desktop build
 //   ROBOT_DATA_DIR    the shipped head.obj and wall7.bmp (data)
 //   ROBOT_WEB_OUT     where frames of a failed comparison are written
@@ -31,6 +31,9 @@ const levels = 2;
 const largestShare = 0.005;
 // Degrees that a turning axis advances per drawn frame, as the program's keys are documented.
 const degreesPerFrame = 5;
+// Every file of the site, and nothing else: what a web server must serve for the page.
+const siteFiles = ['index.html', 'page.js', 'page.css', 'robot.js', 'robot.wasm', 'head.obj',
+                   'wall7.bmp'];
 
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'robot-web-test-'));
 let browser;
@@ -147,8 +150,7 @@ async function pageStatus(page) {
 function siteCopy(name, leaveOut) {
   const dir = path.join(work, name);
   fs.mkdirSync(dir);
-  for (const file of ['index.html', 'page.js', 'page.css', 'robot.js', 'robot.wasm',
-                      'head.obj', 'wall7.bmp']) {
+  for (const file of siteFiles) {
     if (!leaveOut.includes(file)) {
       fs.copyFileSync(path.join(siteDir, file), path.join(dir, file));
     }
@@ -204,6 +206,17 @@ function octahedronObj() {
   lines.push('@');
   return Buffer.from(lines.join('\n') + '\n');
 }
+
+test('the site folder holds the page\'s files and nothing else', () => {
+  const found = fs.readdirSync(siteDir, { withFileTypes: true })
+    .map((entry) => (entry.isDirectory() ? `${entry.name}/` : entry.name));
+  assert.deepEqual(found.sort(), [...siteFiles].sort());
+  // The shipped files are the committed ones.
+  for (const file of ['head.obj', 'wall7.bmp']) {
+    assert.deepEqual(fs.readFileSync(path.join(siteDir, file)),
+                     fs.readFileSync(path.join(dataDir, file)), file);
+  }
+});
 
 for (const [width, height] of [[1280, 1024], [800, 600]]) {
   test(`at ${width} x ${height} the page shows the desktop's frame, at the start and after ` +
