@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "assets/model.h"
+#include "files.h"
 #include "floor_data.h"
 #include "floor_gl.h"
 #include "full_model.h"
-#include "process.h"
 #include "render/render.h"
 #include "shell/shell.h"
 #include "working_directory.h"

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "assets/model.h"
+#include "files.h"
 #include "import_support.h"
 #include "little_endian.h"
 #include "process.h"
@@ -691,16 +692,7 @@ TEST_P(ModelFailure, LeavesTheOutputAsItWas) {
     if (*c.input != '\0' && std::string(c.input) != "head.obj") {
         writeFile(dir.file(c.input), c.content);
     }
-    const std::vector<std::string> before = filesIn(dir.path());
-
-    const ToolRun run = runImport(c.args, dir.path());
-
-    ASSERT_TRUE(run.exited);
-    EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(readFile(dir.file("head.obj")), earlier);
-    EXPECT_EQ(filesIn(dir.path()), before);
+    expectFailureLeavesOutput(c.args, dir.path(), "head.obj", earlier, c.message);
 }
 
 INSTANTIATE_TEST_SUITE_P(

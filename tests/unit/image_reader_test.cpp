@@ -13,7 +13,7 @@
 
 #include "assets/texture.h"
 #include "bmp_bytes.h"
-#include "process.h"
+#include "files.h"
 
 namespace {
 

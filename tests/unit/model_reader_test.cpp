@@ -18,8 +18,8 @@
 
 #include "assets/model.h"
 #include "endless_fifo.h"
+#include "files.h"
 #include "model_pieces.h"
-#include "process.h"
 #include "working_directory.h"
 
 using namespace std::string_literals;
