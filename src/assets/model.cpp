@@ -241,7 +241,7 @@ void loadModel() {
     }
 }
 
-int modelEntry(int number) {
+int clampedEntry(int number) {
     return number >= 0 && number < vertexCapacity ? number : 0;
 }
 
@@ -254,8 +254,8 @@ void walkModel(int slot,
     for (int face = 1; face <= count; face++) {
         for (int k = 1; k <= 3; k++) {
             const std::int32_t *c = faces[slot][face][k];
-            corner(Nvector[slot][modelEntry(c[3])], Tvertex[slot][modelEntry(c[2])],
-                   vertex[slot][modelEntry(c[1])]);
+            corner(Nvector[slot][clampedEntry(c[3])], Tvertex[slot][clampedEntry(c[2])],
+                   vertex[slot][clampedEntry(c[1])]);
         }
     }
 }

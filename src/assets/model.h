@@ -120,11 +120,11 @@ void clearModel(int slot);
 // A counter advanced by one record, stopping at INT_MAX.
 int countRecord(int count);
 
-// The store entry that a vertex, texture-vertex or normal number of a face reads: the number
-// itself from 0 to vertexCapacity - 1, and entry 0, which holds zeros, for any other number
-// (negative, or beyond the arrays). A number 0, or one above the count of its kind, reads
-// zeros as well.
-int modelEntry(int number);
+// The store entry that a vertex, texture-vertex or normal number of a face reads, clamped to the
+// arrays: the number itself from 0 to vertexCapacity - 1, and entry 0, which holds zeros, for
+// any other number (negative, or beyond the arrays). A number 0, or one above the count of its
+// kind, reads zeros as well.
+int clampedEntry(int number);
 
 // Calls `corner` for each corner of each face of `slot`, in file order, with the normal, the
 // texture vertex and the vertex that it reads (whole records: elements 1 to 3, 1 to 2, 1 to 3).

@@ -290,7 +290,7 @@ TEST_P(RoundTrip, LoadsAsTheSolidsTriangles) {
         Vec corner[3];
         int vertexOf[3];
         for (int k = 0; k < 3; k++) {
-            corner[k] = stored(vertex[1][modelEntry(faces[1][f][k + 1][1])]);
+            corner[k] = stored(vertex[1][clampedEntry(faces[1][f][k + 1][1])]);
             // The solid's vertex at that place.
             vertexOf[k] = -1;
             for (size_t v = 0; v < expected.size(); v++) {
@@ -322,7 +322,7 @@ TEST_P(RoundTrip, LoadsAsTheSolidsTriangles) {
         EXPECT_GT(dot(winding, polygonNormal), 0) << "wound the other way";
         coveredArea[polygon] += norm(winding) / 2;
         for (int k = 0; k < 3; k++) {
-            const Vec n = stored(Nvector[1][modelEntry(faces[1][f][k + 1][3])]);
+            const Vec n = stored(Nvector[1][clampedEntry(faces[1][f][k + 1][3])]);
             EXPECT_LT(norm(n - polygonNormal), 1e-3)
                 << "corner " << k + 1 << " normal " << n[0] << ", " << n[1] << ", " << n[2];
         }
@@ -437,8 +437,8 @@ TEST(OverCapacity, IsSimplifiedToFit) {
     // Smooth normals: each points out of the sphere at its vertex.
     for (int f = 1; f <= f_celkem[1]; f++) {
         for (int c = 1; c <= 3; c++) {
-            const Vec p = stored(vertex[1][modelEntry(faces[1][f][c][1])]);
-            const Vec n = stored(Nvector[1][modelEntry(faces[1][f][c][3])]);
+            const Vec p = stored(vertex[1][clampedEntry(faces[1][f][c][1])]);
+            const Vec n = stored(Nvector[1][clampedEntry(faces[1][f][c][3])]);
             ASSERT_GT(dot(n, p) / norm(p), 0.95) << "face " << f << " corner " << c;
         }
     }

@@ -329,7 +329,7 @@ TEST_P(Reader, StoresWhatTheLinesSay) {
         int last[pieceFace + 1] = {};
         for (const Reported &r : reported) {
             EXPECT_EQ(r.piece.line, line) << "at byte " << read.size();
-            EXPECT_EQ(r.piece.place, place) << "at byte " << read.size();
+            EXPECT_EQ(r.piece.pieceInLine, place) << "at byte " << read.size();
             EXPECT_EQ(r.piece.lineEnds, r.bytes.back() == '\n');
             EXPECT_EQ(r.piece.kind, modelPieceKind(r.bytes.c_str()));
             last[r.piece.kind] = std::max(last[r.piece.kind], r.piece.number);
@@ -414,7 +414,7 @@ TEST(ReaderReports, EachPiece) {
     ASSERT_EQ(readReporting(text), modelEndMarker);
     struct Want {
         long line;
-        int place;
+        int pieceInLine;
         int bytes;
         ModelPieceKind kind;
         int number;
@@ -432,7 +432,7 @@ TEST(ReaderReports, EachPiece) {
         const ModelPiece &p = reported[k].piece;
         SCOPED_TRACE("piece " + std::to_string(k));
         EXPECT_EQ(p.line, want[k].line);
-        EXPECT_EQ(p.place, want[k].place);
+        EXPECT_EQ(p.pieceInLine, want[k].pieceInLine);
         EXPECT_EQ(p.bytes, want[k].bytes);
         // Only the first piece of the long line does not end it.
         EXPECT_EQ(p.lineEnds, k != 5);

@@ -36,16 +36,16 @@ std::string inDirectory(const std::string &dir, const std::string &name) {
 int checkAssets(const std::string &dir) {
     struct stat status {};
     if (stat(dir.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
-        complain(dir + ": not a directory");
+        tellUser(dir + ": not a directory");
         return exitUsage;
     }
     Report report;
     const std::string model = inDirectory(dir, modelFileName);
     checkModel(report, model, model);
-    report.print();
+    report.printAndForget();
     const std::string image = inDirectory(dir, wallImageFile);
     checkImage(report, image, image);
-    report.print();
+    report.printAndForget();
     if (report.problems() == 0) {
         std::printf("Both files are fine: the viewer will show them as they are.\n");
         return exitDone;

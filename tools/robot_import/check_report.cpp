@@ -25,7 +25,7 @@ void Report::add(const std::string &tag, bool problem, const std::string &file, 
     (problem ? problems_ : notes_)++;
 }
 
-void Report::print() {
+void Report::printAndForget() {
     const auto firstLine = [this](const std::string &tag) {
         const long line = kinds_[tag].shown.front().line;
         return line > 0 ? line : LONG_MAX;

@@ -50,7 +50,7 @@ class Report {
 
     // Prints the findings so far, each kind in the order of the first line it was found on
     // (findings about the whole file last), and forgets them (the counts stay).
-    void print();
+    void printAndForget();
     long problems() const { return problems_; }
     long notes() const { return notes_; }
 

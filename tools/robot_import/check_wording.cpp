@@ -55,7 +55,7 @@ std::string outOfRange(int number, int count, const char *plural) {
     if (number == 0) {
         return "number 0 names none (numbers count from 1)";
     }
-    if (modelEntry(number) != number) {
+    if (clampedEntry(number) != number) {
         return "number " + withCommas(number) + " is beyond the " + withCommas(vertexCapacity - 1) +
                " " + plural + " the viewer holds";
     }

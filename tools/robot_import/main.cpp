@@ -57,7 +57,7 @@ const char *const helpText =
 // ---------------------------------------------------------------------------------------------
 
 int usageError(const std::string &message) {
-    complain(message);
+    tellUser(message);
     std::fputs(usageText, stderr);
     std::fprintf(stderr, "Try '%s --help' for more.\n", programName);
     return exitUsage;

@@ -48,7 +48,7 @@ ModelReadEnd readModelPieces(int slot, FILE *file,
         piece.lineEnds = text[piece.bytes - 1] == '\n';
         static_cast<ModelRecord &>(piece) = takeRecord(slot);
         report(&piece, context);
-        piece.place = piece.lineEnds ? 0 : piece.place + 1;
+        piece.pieceInLine = piece.lineEnds ? 0 : piece.pieceInLine + 1;
         piece.line += piece.lineEnds ? 1 : 0;
     }
     in = nullptr;

@@ -14,9 +14,10 @@
 // One piece of a line, as the reader read it and took it into the store. Lines are read in
 // pieces of at most lineReadLimit - 1 bytes; the piece that holds a line's newline ends it.
 struct ModelPiece : ModelRecord {
-    // The file's line that the piece is part of, from 1, and its place in that line, from 0.
+    // The file's line that the piece is part of, from 1, and the number of pieces of that line
+    // before it, from 0.
     long line;
-    int place;
+    int pieceInLine;
     // The piece as read, zero-terminated (the reader sees it up to its first NUL byte), and the
     // bytes read from the file for it, NUL bytes and the newline included: 1 to
     // lineReadLimit - 1.
