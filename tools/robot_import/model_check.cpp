@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <iterator> // std::size
 #include <string>
 #include <vector>
 
@@ -357,44 +358,50 @@ void checkAfterEnd(ModelPass &pass, const std::string &path) {
 // The model file, as the viewer's reader stored it
 // ---------------------------------------------------------------------------------------------
 
+// The numbers of a face's corner, in the order in which they are checked, and what the viewer
+// does with a number that names no record: the corner's element that holds it, its kind,
+// whether it is checked when the file has no records of the kind, and the finding's words.
+struct FaceNumber {
+    int element;
+    ModelPieceKind kind;
+    bool withoutRecords;
+    const char *plural, *tag, *noun, *effect;
+    bool problem;
+};
+constexpr FaceNumber faceNumbers[] = {
+    {1, pieceVertex, true, "vertices", "vertex-number", "vertex",
+     ": the viewer draws that corner at the model's origin", true},
+    {3, pieceNormal, false, "normals", "normal-number", "normal",
+     ": the viewer gives that corner no normal, and lights it wrongly", true},
+    {2, pieceTextureVertex, false, "texture vertices", "texture-number", "texture vertex",
+     " (the viewer does not texture the head, so this does not show)", false},
+};
+
+// Reports, for each face not reported already, the first corner whose vertex, normal or
+// texture-vertex number names no record, and the numbers missing from the whole file.
 void checkFaceNumbers(const ModelPass &pass) {
     Report &report = *pass.report;
     const std::string &file = pass.file;
-    const int vertices = pass.counts[pieceVertex], textures = pass.counts[pieceTextureVertex],
-              normals = pass.counts[pieceNormal];
+    const int textures = pass.counts[pieceTextureVertex], normals = pass.counts[pieceNormal];
     const int faceCount = f_celkem[loadedSlot];
     for (int f = 1; f <= faceCount; f++) {
         if (pass.faceReported[static_cast<size_t>(f)]) {
             continue;
         }
         const long line = pass.faceLine[static_cast<size_t>(f)];
-        bool vertexDone = false, normalDone = false, textureDone = false;
+        bool done[std::size(faceNumbers)] = {};
         for (int corner = 1; corner <= 3; corner++) {
-            const std::int32_t *c = faces[loadedSlot][f][corner];
-            const std::string v = outOfRange(c[1], vertices, "vertices");
-            if (!v.empty() && !vertexDone) {
-                report.problem("vertex-number", file, line,
+            for (size_t k = 0; k < std::size(faceNumbers); k++) {
+                const FaceNumber &number = faceNumbers[k];
+                const int count = pass.counts[number.kind];
+                const std::string why =
+                    outOfRange(faces[loadedSlot][f][corner][number.element], count, number.plural);
+                if ((number.withoutRecords || count > 0) && !why.empty() && !done[k]) {
+                    report.add(number.tag, number.problem, file, line,
                                "face " + withCommas(f) + ", corner " + std::to_string(corner) +
-                                   ": vertex " + v +
-                                   ": the viewer draws that corner at the model's origin");
-                vertexDone = true;
-            }
-            const std::string n = outOfRange(c[3], normals, "normals");
-            if (normals > 0 && !n.empty() && !normalDone) {
-                report.problem("normal-number", file, line,
-                               "face " + withCommas(f) + ", corner " + std::to_string(corner) +
-                                   ": normal " + n +
-                                   ": the viewer gives that corner no normal, and lights it "
-                                   "wrongly");
-                normalDone = true;
-            }
-            const std::string t = outOfRange(c[2], textures, "texture vertices");
-            if (textures > 0 && !t.empty() && !textureDone) {
-                report.note("texture-number", file, line,
-                            "face " + withCommas(f) + ", corner " + std::to_string(corner) +
-                                ": texture vertex " + t +
-                                " (the viewer does not texture the head, so this does not show)");
-                textureDone = true;
+                                   ": " + number.noun + " " + why + number.effect);
+                    done[k] = true;
+                }
             }
         }
     }
