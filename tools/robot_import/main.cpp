@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <getopt.h> // getopt_long
+#include <iterator> // std::size
 #include <string>
 #include <vector>
 
@@ -106,14 +107,13 @@ bool writtenOut(const std::string &text, const option &o) {
            (o.val < UCHAR_MAX && text == std::string{'-', static_cast<char>(o.val)});
 }
 
-// Parses `args`, accepting --help and the options in `allowed` (their long names). Returns an
-// empty string, or what is wrong with the command line; an error ends the parsing, so that
-// -h counts only before it.
-std::string parse(const std::vector<std::string> &args, const std::vector<std::string> &allowed,
-                  Arguments &parsed) {
+// The options that getopt_long is to take: --help and those of `allowed` (their long names),
+// ended by a zero entry, and their short names in `shortNames`.
+std::vector<option> optionsOf(const std::vector<std::string> &allowed, std::string &shortNames) {
     std::vector<option> options;
+    options.reserve(std::size(allOptions) + 1);
     // "-": operands come back in order, as code 1; ":": a missing argument comes back as ':'.
-    std::string shortNames = "-:h";
+    shortNames = "-:h";
     for (const option &o : allOptions) {
         if (o.val == 'h' || std::find(allowed.begin(), allowed.end(), o.name) != allowed.end()) {
             options.push_back(o);
@@ -121,10 +121,44 @@ std::string parse(const std::vector<std::string> &args, const std::vector<std::s
         }
     }
     options.push_back({nullptr, 0, nullptr, 0});
+    return options;
+}
+
+// Takes the option that getopt_long returned as `code`, written as `text`, with its argument
+// `argument` (null when it has none), into `parsed`. Returns an empty string, or what is wrong.
+std::string takeOption(int code, const std::string &text, const char *argument, Arguments &parsed) {
+    if (code == 'h') {
+        parsed.help = true;
+    } else if (code == 'o') {
+        if (parsed.outputGiven) {
+            return "option " + text + " given twice";
+        }
+        parsed.output = argument;
+        parsed.outputGiven = true;
+        if (parsed.output.empty()) {
+            return "option " + text + " needs a file name";
+        }
+    } else {
+        bool Arguments::*const flag = code == zUpOption          ? &Arguments::zUp
+                                      : code == noSimplifyOption ? &Arguments::noSimplify
+                                                                 : &Arguments::floor;
+        parsed.*flag = true;
+    }
+    return "";
+}
+
+// Parses `args`, accepting --help and the options in `allowed` (their long names). Returns an
+// empty string, or what is wrong with the command line; an error ends the parsing, so that
+// -h counts only before it.
+std::string parse(const std::vector<std::string> &args, const std::vector<std::string> &allowed,
+                  Arguments &parsed) {
+    std::string shortNames;
+    const std::vector<option> options = optionsOf(allowed, shortNames);
     // getopt_long takes its arguments after a program name, and may reorder them.
     std::vector<std::string> words = {programName};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char *> argv;
+    argv.reserve(words.size() + 1);
     for (std::string &w : words) {
         argv.push_back(w.data());
     }
@@ -133,50 +167,33 @@ std::string parse(const std::vector<std::string> &args, const std::vector<std::s
     // Its own messages are not ours; 0 starts it afresh.
     opterr = 0;
     optind = 0;
-    while (true) {
+    std::string wrong;
+    while (wrong.empty()) {
         const int at = optind == 0 ? 1 : optind;
-        int found = -1;
-        const int code = getopt_long(argc, argv.data(), shortNames.c_str(), options.data(), &found);
+        const int code =
+            getopt_long(argc, argv.data(), shortNames.c_str(), options.data(), nullptr);
         if (code == -1) {
+            // Everything after "--" is an operand.
+            parsed.operands.insert(parsed.operands.end(), words.begin() + optind, words.end());
             break;
         }
         if (code == 1) {
             parsed.operands.emplace_back(optarg);
             continue;
         }
-        const std::string text = words[static_cast<size_t>(at)];
+        const std::string &text = words[static_cast<size_t>(at)];
         const auto named = std::find_if(options.begin(), options.end() - 1, [&](const option &o) {
             return o.val == (code == ':' ? optopt : code) && writtenOut(text, o);
         });
         if (code == '?' || named == options.end() - 1) {
-            return "unknown option " + text;
-        }
-        if (code == ':') {
-            return "option " + text + " needs a file name";
-        }
-        if (code == 'h') {
-            parsed.help = true;
-        } else if (code == 'o') {
-            if (parsed.outputGiven) {
-                return "option " + text + " given twice";
-            }
-            parsed.output = optarg;
-            parsed.outputGiven = true;
-            if (parsed.output.empty()) {
-                return "option " + text + " needs a file name";
-            }
+            wrong = "unknown option " + text;
+        } else if (code == ':') {
+            wrong = "option " + text + " needs a file name";
         } else {
-            bool Arguments::*const flag = code == zUpOption          ? &Arguments::zUp
-                                          : code == noSimplifyOption ? &Arguments::noSimplify
-                                                                     : &Arguments::floor;
-            parsed.*flag = true;
+            wrong = takeOption(code, text, optarg, parsed);
         }
     }
-    // Everything after "--" is an operand.
-    for (size_t k = static_cast<size_t>(optind); k < words.size(); k++) {
-        parsed.operands.push_back(words[k]);
-    }
-    return "";
+    return wrong;
 }
 
 int runModel(const std::vector<std::string> &args) {
