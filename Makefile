@@ -16,7 +16,7 @@ BENCH_OUT    ?= $(BUILD_DIR)/bench-results
 # The benchmark pieces that `make bench` runs, one after another. Each is a make target of its
 # own that writes its Markdown section to $(BENCH_OUT)/TARGET.md; adding a piece is adding its
 # name here.
-BENCH_PIECES ?= bench-viewer bench-web bench-import
+BENCH_PIECES ?= bench-viewer bench-web bench-import bench-windows
 # Options for bench/viewer.py, e.g. BENCH_ARGS="--only startup,memory".
 BENCH_ARGS   ?=
 # Options for bench/import/run.py, e.g. BENCH_IMPORT_ARGS="--runs 10".
@@ -31,6 +31,15 @@ WEB_BUILD_TYPE ?= Release
 WEB_PORT       ?= 0
 WEB_TEST_DIR   ?= $(BUILD_DIR)/web-test
 
+# Windows: robot.exe cross-built with MinGW-w64 into WINDOWS_DIR, with freeglut built there from
+# Debian's source as a static library; the Wine prefix of its tests lives there too.
+WINDOWS_DIR        ?= build-windows
+WINDOWS_BUILD_TYPE ?= Release
+# Starts of each build timed by `make bench-windows`.
+WINDOWS_BENCH_RUNS ?= 10
+# `make release` writes every artifact and their checksums here.
+RELEASE_DIR        ?= $(BUILD_DIR)/release
+
 CONFIGURE = cmake -S . -G $(GENERATOR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
 CTEST     = ctest --output-on-failure -j $(JOBS) --test-dir
 DEPS      = tools/install-deps.sh
@@ -38,7 +47,8 @@ DEPS      = tools/install-deps.sh
 EMENV     = NODE_PATH=/usr/share/nodejs
 
 .PHONY: all build build-sanitize build-fuzz run test check lint fuzz bench bench-viewer bench-import \
-        format clean build-web web web-test-setup test-web bench-web package test-package
+        format clean build-web web web-test-setup test-web bench-web package test-package \
+        windows test-windows release test-release bench-windows
 
 all: build
 
@@ -88,9 +98,9 @@ test:
 
 # Everything CI holds: `make test`, the benchmarks' own checks, the whole suite again under the
 # sanitizers, the static analysis, each fuzz target for CHECK_FUZZ_SECONDS, the web page's
-# browser tests, and the package's tests.
+# browser tests, the package's tests, robot.exe's tests under Wine, and the release's.
 check:
-	@$(DEPS) build import test bench lint fuzz web
+	@$(DEPS) build import test bench lint fuzz web windows wine release
 	$(MAKE) --no-print-directory test
 	$(CTEST) $(BUILD_DIR) -L bench
 	$(MAKE) --no-print-directory build-sanitize
@@ -99,6 +109,8 @@ check:
 	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(CHECK_FUZZ_SECONDS)
 	$(MAKE) --no-print-directory test-web
 	$(MAKE) --no-print-directory test-package
+	$(MAKE) --no-print-directory test-windows
+	$(MAKE) --no-print-directory test-release
 
 # The web page: the same viewer built with emscripten in $(WEB_DIR)/; the static site it makes
 # is $(WEB_SITE)/.
@@ -132,10 +144,13 @@ test-web: web-test-setup
 	ROBOT_WEB_OUT=$(CURDIR)/$(WEB_TEST_DIR)/results $(WEB_NODE) --test \
 	  web/test/page.test.js
 
-# The page's figures beside the desktop viewer's: download, first frame, frame rate, CPU.
+# The page's figures beside the desktop viewer's: download, first frame, frame rate, CPU; and
+# its first frame beside a bare page (built here, in $(WEB_DIR)/bench-bare/, not in the site).
 bench-web: web-test-setup
+	$(EMENV) cmake --build $(WEB_DIR) -j $(JOBS) --target robot_bare_page
 	ROBOT_BINARY=$(CURDIR)/$(BUILD_DIR)/robot \
 	  ROBOT_SWAP_COUNTER=$(CURDIR)/$(BUILD_DIR)/bench/libframe_probe.so \
+	  ROBOT_BARE_PAGE_DIR=$(CURDIR)/$(WEB_DIR)/bench-bare \
 	  $(WEB_NODE) bench/web.js --out $(BENCH_OUT)/$@.md
 
 # Benchmarks: every piece of BENCH_PIECES in turn (never side by side, which would time each
@@ -183,8 +198,81 @@ bench-import:
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target robot-import import_bench_sphere import_bench_libraries
 	bench/import/run.py --build $(BUILD_DIR) --out $(BENCH_OUT)/$@.md $(BENCH_IMPORT_ARGS)
 
+# ---------------------------------------------------------------------------------------------
+# Windows and the release.
+
+# The version, from project() in CMakeLists.txt: the one place it is written.
+VERSION := $(shell sed -n 's/^project.robot VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+DEB_ARCH = $(shell dpkg --print-architecture 2>/dev/null || echo amd64)
+WINDOWS_CONFIGURE = cmake -G $(GENERATOR) -DCMAKE_BUILD_TYPE=$(WINDOWS_BUILD_TYPE) \
+	-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/windows/mingw-w64-x86_64.cmake
+WINDOWS_GLUT = $(CURDIR)/$(WINDOWS_DIR)/freeglut
+WINDOWS_ZIP  = $(WINDOWS_DIR)/robot-$(VERSION)-windows-x86_64.zip
+# Wine, for robot.exe's tests and benchmark: a prefix of its own inside the build folder, quiet,
+# without its offers to install Mono and Gecko. The prefix is made once (several seconds) with
+# no display, and every Wine process it started is waited for.
+WINE_ENV    = WINEPREFIX=$(CURDIR)/$(WINDOWS_DIR)/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+WINE_PREFIX = @test -f $(WINDOWS_DIR)/wine/system.reg || \
+	{ $(WINE_ENV) DISPLAY= wineboot -i && $(WINE_ENV) wineserver -w; }
+
+# robot.exe and $(WINDOWS_ZIP): freeglut's source from Debian's archive (without touching the
+# system's apt configuration) cross-built as a static library, then the viewer against it.
+# MinGW-w64 builds it, and Wine, installed with it, runs it (wine build-windows/robot.exe).
+windows:
+	@$(DEPS) build windows wine
+	glut_source=$$(tools/debian-source.sh $(WINDOWS_DIR)/source freeglut) && \
+	  $(WINDOWS_CONFIGURE) -S "$$glut_source" -B $(WINDOWS_DIR)/freeglut-build \
+	    -DFREEGLUT_BUILD_SHARED_LIBS=OFF -DFREEGLUT_BUILD_STATIC_LIBS=ON \
+	    -DFREEGLUT_BUILD_DEMOS=OFF -DFREEGLUT_REPLACE_GLUT=ON -DCMAKE_INSTALL_PREFIX=$(WINDOWS_GLUT)
+	cmake --build $(WINDOWS_DIR)/freeglut-build -j $(JOBS)
+	cmake --install $(WINDOWS_DIR)/freeglut-build > /dev/null
+	$(WINDOWS_CONFIGURE) -S . -B $(WINDOWS_DIR) -DFreeGLUT_DIR=$(WINDOWS_GLUT)/lib/cmake/FreeGLUT
+	cmake --build $(WINDOWS_DIR) -j $(JOBS) --target package
+
+# robot.exe under Wine on Xvfb (a prefix in $(WINDOWS_DIR)/wine, every Wine process ended after
+# each test), held to the Linux build's frames; then the zip's contents and robot.exe's
+# subsystem, imports and icon.
+test-windows: windows
+	@$(DEPS) build test wine
+	$(CONFIGURE) -B $(BUILD_DIR)
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target robot wine_tests
+	tests/windows/check_zip.py $(WINDOWS_ZIP) $(WINDOWS_DIR)/robot.exe
+	$(WINE_PREFIX)
+	ROBOT_EXE=$(CURDIR)/$(WINDOWS_DIR)/robot.exe $(WINE_ENV) $(BUILD_DIR)/tests/wine_tests
+
+# The Windows piece of `make bench`: robot.exe's start-up to its first frame under Wine beside
+# the Linux build's, in one run, and the sizes of the release's artifacts.
+bench-windows: release
+	@$(DEPS) build test bench wine
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target robot windows_startup
+	@mkdir -p $(BENCH_OUT)
+	$(WINE_PREFIX)
+	$(WINE_ENV) $(BUILD_DIR)/bench/windows_startup $(BUILD_DIR)/robot $(WINDOWS_DIR)/robot.exe \
+	  data $(RELEASE_DIR) $(WINDOWS_BENCH_RUNS) $(BENCH_OUT)/$@.md
+
+# Every artifact of version $(VERSION) into $(RELEASE_DIR): the Debian package, the Windows zip,
+# the web page's site with LICENSE, the committed source, and their SHA-256 checksums.
+release: package windows build-web
+	@$(DEPS) release
+	rm -rf $(RELEASE_DIR) && mkdir -p $(RELEASE_DIR)/web/robot-$(VERSION)-web
+	cp $(BUILD_DIR)/robot_$(VERSION)_$(DEB_ARCH).deb $(WINDOWS_ZIP) $(RELEASE_DIR)/
+	cp -R $(WEB_SITE)/. LICENSE $(RELEASE_DIR)/web/robot-$(VERSION)-web/
+	cd $(RELEASE_DIR)/web && cmake -E tar cf ../robot-$(VERSION)-web.zip --format=zip \
+	  robot-$(VERSION)-web
+	rm -rf $(RELEASE_DIR)/web
+	git archive --format=tar.gz --prefix=robot-$(VERSION)/ -o $(RELEASE_DIR)/robot-$(VERSION).tar.gz HEAD
+	cd $(RELEASE_DIR) && sha256sum robot_$(VERSION)_$(DEB_ARCH).deb \
+	  robot-$(VERSION)-windows-x86_64.zip robot-$(VERSION)-web.zip robot-$(VERSION).tar.gz > SHA256SUMS
+	@echo "make release: written to $(RELEASE_DIR)/"
+
+# Each artifact's contents and licence, the checksums, the version everywhere, and that the
+# source tarball alone configures and builds robot with plain CMake.
+test-release: release
+	tests/release/check_release.py --release $(RELEASE_DIR) --build $(BUILD_DIR) \
+	  --site $(WEB_SITE) --jobs $(JOBS)
+
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(WEB_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(WEB_DIR) $(WINDOWS_DIR)

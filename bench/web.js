@@ -1,6 +1,10 @@
 // The web page's figures beside the desktop viewer's, taken in one run (`make bench-web`, which
 // `make bench` calls): what each must fetch or read to start, time to its first frame, frames
-// per second and CPU time per frame while it runs at 1280 x 1024.
+// per second and CPU time per frame while it runs at 1280 x 1024. Beside them, the page's baseline:
+// a bare page whose program (bench/bare.cpp, built as the page's is) only clears and swaps,
+// timed from navigation to its first frame as the page is, in pairs of fresh starts of each
+// (after the full rounds; each pair starts with the other one); and the bytes the page fetches
+// before its first frame, as served (uncompressed) and as gzip would serve them.
 //
 // The page: build-web/site/ served on 127.0.0.1, in headless Chromium with its software WebGL
 // (SwiftShader), counted by the page's own frame counter; CPU is that of all of Chromium's
@@ -8,15 +12,16 @@
 // Xvfb of 1280 x 1024, its swaps counted by the frame probe (preloaded); CPU is that of robot
 // and of the X server, which shows its frames. Rounds alternate the two; figures are medians.
 //
-// Usage: node bench/web.js [--out FILE] [--rounds N] [--seconds S]
+// Usage: node bench/web.js [--out FILE] [--rounds N] [--seconds S] [--start-pairs N]
 // Environment: as for the browser tests (web/test/page.test.js), and ROBOT_BINARY, the desktop
-// viewer, and ROBOT_SWAP_COUNTER, the swap counter library.
+// viewer, ROBOT_SWAP_COUNTER, the swap counter library, and ROBOT_BARE_PAGE_DIR, the bare page.
 'use strict';
 
 const { spawn } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
+const zlib = require('node:zlib');
 
 const { serve, launch, openPage } = require('../web/test/harness.js');
 
@@ -30,6 +35,9 @@ function option(name, fallback) {
 const outFile = option('--out', '');
 const rounds = Number(option('--rounds', '3'));
 const seconds = Number(option('--seconds', '10'));
+// Starts of the page and of the bare page, in pairs, for their first frames: more than the full
+// rounds, as a start is short and scatters much more than a running page.
+const startPairs = Number(option('--start-pairs', '10'));
 // Frames drawn before measuring, so that start-up work is not counted.
 const warmUpSeconds = 2;
 
@@ -37,6 +45,7 @@ const siteDir = process.env.ROBOT_WEB_DIR;
 const dataDir = process.env.ROBOT_DATA_DIR;
 const robotBinary = process.env.ROBOT_BINARY;
 const swapCounter = process.env.ROBOT_SWAP_COUNTER;
+const barePageDir = process.env.ROBOT_BARE_PAGE_DIR;
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const ticksPerSecond = 100; // USER_HZ, the unit of /proc/PID/stat's CPU times on Linux
@@ -140,15 +149,17 @@ async function desktopRound(work) {
   }
 }
 
-// One round of the page, in a fresh browser.
-async function pageRound(url) {
+// One round of a page (the viewer's, or with `firstFrameOnly` the bare one), in a fresh browser.
+async function pageRound(url, firstFrameOnly = false) {
   const browser = await launch();
   try {
     const page = await browser.context.newPage();
     await page.setViewportSize({ width, height });
     let bytes = 0;
     const sizes = [];
+    const fetched = [];
     page.on('requestfinished', (request) => {
+      fetched.push(new URL(request.url()).pathname);
       sizes.push(request.sizes().then((size) => {
         bytes += size.responseBodySize + size.responseHeadersSize;
       }));
@@ -157,7 +168,12 @@ async function pageRound(url) {
     await page.waitForFunction(() => window.robotPage && window.robotPage.frames > 0,
                                null, { timeout: 60000 });
     await Promise.all(sizes);
-    const firstFrameMs = await page.evaluate(() => window.robotPage.firstFrameAt);
+    const { firstFrameMs, readyMs, startedMs } = await page.evaluate(() => ({
+      firstFrameMs: window.robotPage.firstFrameAt, readyMs: window.robotPage.readyAt,
+      startedMs: window.robotPage.startedAt }));
+    if (firstFrameOnly) {
+      return { bytes, firstFrameMs, readyMs, startedMs, fetched };
+    }
     await sleep(warmUpSeconds * 1000);
     const frames = () => page.evaluate(() => window.robotPage.frames);
     const before = { frames: await frames(), cpu: cpuSeconds([browser.pid]),
@@ -169,6 +185,9 @@ async function pageRound(url) {
     return {
       bytes,
       firstFrameMs,
+      readyMs,
+      startedMs,
+      fetched,
       framesPerSecond: drawn / ((after.at - before.at) / 1000),
       cpuMsPerFrame: ((after.cpu - before.cpu) * 1000) / drawn,
     };
@@ -177,19 +196,72 @@ async function pageRound(url) {
   }
 }
 
+// The bytes of the site's files that a page fetched, as a static server sends them and as gzip
+// (its default level, as servers that compress use) would: [{ file, raw, gzip }].
+function servedBytes(dir, fetched) {
+  const files = [...new Set(fetched.map((name) => (name === '/' ? 'index.html' : name.slice(1))))];
+  return files.filter((file) => fs.existsSync(path.join(dir, file))).map((file) => {
+    const bytes = fs.readFileSync(path.join(dir, file));
+    return { file, raw: bytes.length, gzip: zlib.gzipSync(bytes).length };
+  });
+}
+
+// The page beside its baseline: the first frame, and the bytes before it.
+function baselineReport(web, bare) {
+  const firstFrame = (results) => median(results.map((r) => r.firstFrameMs));
+  const ratio = firstFrame(web) / firstFrame(bare);
+  // The steps of each start, medians of each: download and compile (and, for the page, its
+  // files), the start-up routine, and the first frame.
+  const steps = (results) => [
+    median(results.map((r) => r.readyMs)),
+    median(results.map((r) => r.startedMs - r.readyMs)),
+    median(results.map((r) => r.firstFrameMs - r.startedMs)),
+  ].map((ms) => `${ms.toFixed(0)} ms`).join(' | ');
+  const files = servedBytes(siteDir, web[0].fetched);
+  const bareFiles = servedBytes(barePageDir, bare[0].fetched);
+  const sum = (list, key) => list.reduce((total, entry) => total + entry[key], 0);
+  const kib = (n) => `${(n / 1024).toFixed(1)} KiB`;
+  return [
+    `## The page beside a bare page`,
+    '',
+    `First frame after navigation start, medians of ${web.length} starts of each, in pairs: ` +
+    'the page ' +
+    `${firstFrame(web).toFixed(0)} ms, the bare page ${firstFrame(bare).toFixed(0)} ms ` +
+    `(its program only clears and swaps); the page takes ${ratio.toFixed(2)} x the bare page.`,
+    '',
+    '| | ready: fetched, compiled (ms after navigation start) | start-up (main) | ' +
+    'to the first frame drawn |',
+    '|---|---|---|---|',
+    `| the page | ${steps(web)} |`,
+    `| the bare page | ${steps(bare)} |`,
+    '',
+    '| file | as served | gzipped |',
+    '|---|---|---|',
+    ...files.map((f) => `| ${f.file} | ${kib(f.raw)} | ${kib(f.gzip)} |`),
+    `| **the page, all** | ${kib(sum(files, 'raw'))} | ${kib(sum(files, 'gzip'))} |`,
+    `| the bare page, all (${bareFiles.map((f) => f.file).join(', ')}) | ` +
+    `${kib(sum(bareFiles, 'raw'))} | ${kib(sum(bareFiles, 'gzip'))} |`,
+    '',
+  ];
+}
+
 async function main() {
   for (const [name, value] of Object.entries({ ROBOT_WEB_DIR: siteDir, ROBOT_DATA_DIR: dataDir,
                                                ROBOT_BINARY: robotBinary,
-                                               ROBOT_SWAP_COUNTER: swapCounter })) {
+                                               ROBOT_SWAP_COUNTER: swapCounter,
+                                               ROBOT_BARE_PAGE_DIR: barePageDir })) {
     if (!value) {
       throw new Error(`${name} must be set`);
     }
   }
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'robot-bench-web-'));
   const site = await serve(siteDir);
+  const bareSite = await serve(barePageDir);
   const loadBefore = os.loadavg();
   const desktop = [];
   const web = [];
+  const pageStarts = [];
+  const bareStarts = [];
   try {
     for (let round = 0; round < rounds; round++) {
       // Each round starts with the other one, so that a slow moment falls on both alike.
@@ -202,8 +274,19 @@ async function main() {
       }
       console.error(`round ${round + 1} of ${rounds} done`);
     }
+    for (let pair = 0; pair < startPairs; pair++) {
+      if (pair % 2 === 0) {
+        pageStarts.push(await pageRound(site.url, true));
+        bareStarts.push(await pageRound(bareSite.url, true));
+      } else {
+        bareStarts.push(await pageRound(bareSite.url, true));
+        pageStarts.push(await pageRound(site.url, true));
+      }
+    }
+    console.error(`${startPairs} starts of the page and the bare page done`);
   } finally {
     site.stop();
+    bareSite.stop();
     fs.rmSync(work, { recursive: true, force: true });
   }
 
@@ -231,6 +314,7 @@ async function main() {
     `| CPU per frame | ${figure(desktop, 'cpuMsPerFrame', 1)} ms (robot and Xvfb) | ` +
     `${figure(web, 'cpuMsPerFrame', 1)} ms (all of Chromium's processes) |`,
     '',
+    ...baselineReport(pageStarts, bareStarts),
   ].join('\n');
   process.stdout.write(report);
   if (outFile) {

@@ -37,6 +37,14 @@ group_packages() {
     # lintian, and the checks of the installed files (man, desktop-file-validate, file, and
     # ImageMagick for the icon's pixels).
     package) echo "dpkg-dev fakeroot file gzip lintian man-db desktop-file-utils imagemagick" ;;
+    # robot.exe: the MinGW-w64 cross-compiler (its posix threads variant), and dpkg-source,
+    # which unpacks freeglut's Debian source (tools/debian-source.sh).
+    windows) echo "g++-mingw-w64-x86-64-posix dpkg-dev" ;;
+    # robot.exe's tests and benchmark: Wine on a virtual X server (without the recommended
+    # packages, which would upgrade the system's Mesa), objdump for the program's imports.
+    wine) echo "wine wine64 xvfb binutils-mingw-w64-x86-64 python3" ;;
+    # make release: git for the source tarball, dpkg-deb and sha256sum for its test.
+    release) echo "git dpkg coreutils python3" ;;
     # The importer's benchmark: hyperfine, GNU time for peak memory, Python for the report.
     bench-import) echo "hyperfine time python3" ;;
     *) echo "install-deps: unknown group '$1'" >&2; return 1 ;;

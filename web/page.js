@@ -1,8 +1,9 @@
 // The page around the viewer. It starts the program (createRobot, from robot.js) in the canvas,
 // with head.obj and wall7.bmp written into the program's file system before main runs; keeps the
 // canvas the size of the window and tells the program through GLUT's reshape, as a window system
-// does; offers full screen on a gesture; starts a fresh program with the user's own files; and
-// says so when the program has ended.
+// does; offers full screen on a gesture; starts a fresh program with the user's own files, or
+// says which file it could not read; and says so when the program has ended. (The on-screen
+// controls, controls.js, send their keys as the keyboard does.)
 'use strict';
 
 (function () {
@@ -11,8 +12,10 @@
   const imageName = 'wall7.bmp';
 
   // The files served beside the page (name -> bytes); a file the server does not have is left
-  // out, and the program then finds no such file.
+  // out, and the program then finds no such file. They are fetched once, while the first
+  // program downloads and compiles; shippedFetched settles when both are in.
   const shipped = {};
+  let shippedFetched = null;
   // The running program: { module, canvas, files, started, ended, replaced }; null before the
   // first start.
   let current = null;
@@ -25,11 +28,16 @@
 
   // What tests and measurements read: frames drawn by the current program, the frame count at
   // each key press, the program's state ('loading', 'starting', 'running', 'ended', 'failed'),
-  // and the pixels of the next frame drawn, read back before the browser shows it.
+  // and the pixels of the next frame drawn, read back before the browser shows it. The times,
+  // in ms from navigation start, of the current program's start: ready (downloaded, compiled,
+  // its files written; main is about to run), started (main has returned: the start-up routine
+  // is done) and its first frame drawn.
   const robotPage = (window.robotPage = {
     state: 'loading',
     starts: 0,
     frames: 0,
+    readyAt: 0,
+    startedAt: 0,
     firstFrameAt: 0,
     keyFrames: [],
     grabRequests: [],
@@ -38,9 +46,15 @@
     },
   });
 
-  function say(text) {
+  // Shows `text` in the status line (none: hides it); for `seconds` only, when given.
+  let sayTimer = 0;
+  function say(text, seconds = 0) {
+    clearTimeout(sayTimer);
     status.textContent = text;
     status.hidden = !text;
+    if (text && seconds > 0) {
+      sayTimer = setTimeout(() => say(''), seconds * 1000);
+    }
   }
 
   // The drawing area in device pixels: the whole window.
@@ -92,12 +106,12 @@
     }
     if (instance.started) {
       robotPage.state = 'ended';
-      say('The viewer has ended. Press Enter, or click here, to start it again.');
+      say('The viewer has ended. Press Enter, or tap or click anywhere, to start it again.');
     } else {
       // The program ends at start-up only when its wall image cannot be loaded.
       robotPage.state = 'failed';
       say('The viewer ended at start-up: the wall image (wall7.bmp) could not be loaded. ' +
-          'Drop a 24-bit wall7.bmp here, or press Enter to try again.');
+          'Drop a 24-bit wall7.bmp here, or press Enter or tap to try again.');
     }
     if (waiting) {
       const files = waiting;
@@ -140,15 +154,26 @@
                        replaced: false };
     const module = {
       canvas: instance.canvas,
+      // main waits until the files are written.
       preRun: [() => {
-        for (const name of [modelName, imageName]) {
-          const bytes = files[name] || shipped[name];
-          if (bytes) {
-            module.FS.writeFile('/' + name, bytes);
+        module.addRunDependency('files');
+        shippedFetched.then(() => {
+          for (const name of [modelName, imageName]) {
+            const bytes = files[name] || shipped[name];
+            if (bytes) {
+              // The program only reads its files: the file system may keep the page's bytes
+              // rather than a copy of them.
+              module.FS.writeFile('/' + name, bytes, { canOwn: true });
+            }
           }
-        }
+          module.removeRunDependency('files');
+        });
       }],
+      onRuntimeInitialized: () => {
+        robotPage.readyAt = performance.now();
+      },
       postRun: [() => {
+        robotPage.startedAt = performance.now();
         if (instance.ended) {
           return;
         }
@@ -192,18 +217,61 @@
     note.classList.add('gone');
   }
 
+  // How long a line about the user's files stays, in seconds.
+  const fileLineSeconds = 15;
+
+  // The name the program opens a dropped or chosen file by, from the file's own name; null for
+  // a file it cannot use.
+  function programName(file) {
+    const name = file.name.toLowerCase();
+    if (name.endsWith('.obj')) {
+      return modelName;
+    }
+    return name.endsWith('.bmp') ? imageName : null;
+  }
+
+  // Why the browser could not read a file, from the error that reading it gave.
+  function unreadableReason(error) {
+    switch (error && error.name) {
+      case 'NotFoundError':
+        return 'it is no longer there (moved or removed)';
+      case 'NotReadableError':
+        return 'the browser cannot read it (too large, or not readable)';
+      case 'RangeError':
+        return 'it is too large for the browser\'s memory';
+      default:
+        return String((error && error.message) || error);
+    }
+  }
+
+  // Reads a dropped or chosen file whole: its bytes; or null, when the browser cannot read it,
+  // after a line that says which file and why.
+  async function readFile(file) {
+    try {
+      return new Uint8Array(await file.arrayBuffer());
+    } catch (error) {
+      say(`${file.name} could not be read: ${unreadableReason(error)}. ` +
+          'The viewer goes on as it was.', fileLineSeconds);
+      return null;
+    }
+  }
+
+  // Starts the viewer afresh with the dropped or chosen files, once all of them are read; when
+  // one cannot be read, the running viewer goes on.
   async function takeFiles(list) {
     const files = {};
     for (const file of list) {
-      const name = file.name.toLowerCase();
-      if (name.endsWith('.obj')) {
-        files[modelName] = new Uint8Array(await file.arrayBuffer());
-      } else if (name.endsWith('.bmp')) {
-        files[imageName] = new Uint8Array(await file.arrayBuffer());
+      const name = programName(file);
+      if (name) {
+        const bytes = await readFile(file);
+        if (!bytes) {
+          return;
+        }
+        files[name] = bytes;
       }
     }
     if (Object.keys(files).length === 0) {
-      say('Only a model (.obj) and a wall image (.bmp) can be used.');
+      say('Only a model (.obj) and a wall image (.bmp) can be used.', fileLineSeconds);
       return;
     }
     start(files);
@@ -230,7 +298,37 @@
     }
   });
   window.addEventListener('resize', fit);
-  window.addEventListener('mousemove', () => showNote(4));
+  // The note comes back while the mouse moves, or at a touch on the view. (Not at the mouse
+  // events that browsers make up from a finger's taps.)
+  window.addEventListener('pointermove', (event) => {
+    if (event.pointerType === 'mouse') {
+      showNote(4);
+    }
+  });
+  window.addEventListener('pointerdown', (event) => {
+    if (event.pointerType === 'touch' && event.target.tagName === 'CANVAS') {
+      showNote(4);
+    }
+  });
+  // After the viewer has ended, a tap or click anywhere but on the note's buttons starts it
+  // again, and does nothing else: a control under it sends no key.
+  let swallowClick = false;
+  window.addEventListener('pointerdown', (event) => {
+    swallowClick = false;
+    if (current && current.ended && !event.target.closest('#note button')) {
+      event.preventDefault();
+      event.stopPropagation();
+      swallowClick = true;
+      start(current.files);
+    }
+  }, true);
+  window.addEventListener('click', (event) => {
+    if (swallowClick) {
+      swallowClick = false;
+      event.preventDefault();
+      event.stopPropagation();
+    }
+  }, true);
   window.addEventListener('dragover', (event) => event.preventDefault());
   window.addEventListener('drop', (event) => {
     event.preventDefault();
@@ -240,11 +338,6 @@
   picker.addEventListener('change', () => {
     takeFiles(picker.files);
     picker.value = '';
-  });
-  status.addEventListener('click', () => {
-    if (current && current.ended) {
-      start(current.files);
-    }
   });
 
   async function fetchShipped(name) {
@@ -259,5 +352,6 @@
   }
 
   showNote(10);
-  Promise.all([fetchShipped(modelName), fetchShipped(imageName)]).then(() => start({}));
+  shippedFetched = Promise.all([fetchShipped(modelName), fetchShipped(imageName)]);
+  start({});
 })();

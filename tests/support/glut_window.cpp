@@ -1,9 +1,15 @@
 // Opening the GLUT window of a test or benchmark program.
 #include "glut_window.h"
 
-#include <GL/freeglut.h>
 #include <chrono>
 #include <stdexcept>
+
+#ifdef __EMSCRIPTEN__
+// The browser build (the page's benchmark floor, bench/bare.cpp) has emscripten's GLUT, whose
+// canvas is there at once and whose events cannot be run by hand: it never waits.
+#include <GL/glut.h>
+#else
+#include <GL/freeglut.h>
 
 namespace {
 
@@ -13,6 +19,7 @@ constexpr int showTimeoutSeconds = 20;
 bool drawn = false;
 
 } // namespace
+#endif
 
 void openGlutWindow(int *argc, char **argv, const GlutWindow &window) {
     glutInit(argc, argv);
@@ -26,6 +33,9 @@ void openGlutWindow(int *argc, char **argv, const GlutWindow &window) {
     if (!window.waitUntilShown) {
         return;
     }
+#ifdef __EMSCRIPTEN__
+    throw std::runtime_error("emscripten's GLUT cannot wait for its window");
+#else
     drawn = false;
     glutDisplayFunc([] { drawn = true; });
     const auto deadline =
@@ -37,4 +47,5 @@ void openGlutWindow(int *argc, char **argv, const GlutWindow &window) {
     if (!drawn) {
         throw std::runtime_error("the GLUT window was not shown");
     }
+#endif
 }

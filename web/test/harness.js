@@ -50,6 +50,7 @@ async function launch() {
   const browser = await chromium.launch({ executablePath: chromiumBinary, headless: true, args });
   const context = await browser.newContext({ viewport: null });
   return {
+    browser,
     context,
     pid: browserPid(),
     close: () => browser.close(),
@@ -79,6 +80,21 @@ function browserPid() {
 async function openPage(browser, url, width, height, frames = 2) {
   const page = await browser.context.newPage();
   await page.setViewportSize({ width, height });
+  return goTo(page, url, frames);
+}
+
+// Opens the page at `url` as a phone shows it, `width` x `height` CSS pixels: a touch screen of
+// 2 device pixels per CSS pixel, with a mobile browser's viewport, in a context of its own
+// (closed with the page). Waits as openPage does.
+async function openPhonePage(browser, url, width, height, frames = 2) {
+  const context = await browser.browser.newContext({
+    viewport: { width, height }, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+  const page = await context.newPage();
+  page.on('close', () => context.close().catch(() => {}));
+  return goTo(page, url, frames);
+}
+
+async function goTo(page, url, frames) {
   page.on('pageerror', (error) => console.error('page error:', error.message));
   await page.goto(url);
   await waitForFrames(page, frames);
@@ -105,14 +121,48 @@ async function nextFrame(page) {
     }
     return { width: f.width, height: f.height, data: btoa(binary) };
   });
-  const rgba = Buffer.from(frame.data, 'base64');
-  const rgb = Buffer.alloc(frame.width * frame.height * 3);
+  return { width: frame.width, height: frame.height,
+           rgb: rgbOf(Buffer.from(frame.data, 'base64')) };
+}
+
+// The pixels of a PNG image (a page screenshot) as { width, height, rgb }, top row first,
+// decoded by the browser itself: drawn into a 2D canvas of a blank page and read back.
+async function decodePng(browser, png) {
+  const page = await browser.context.newPage();
+  try {
+    const image = await page.evaluate(async (base64) => {
+      const picture = new Image();
+      picture.src = `data:image/png;base64,${base64}`;
+      await picture.decode();
+      const canvas = document.createElement('canvas');
+      canvas.width = picture.naturalWidth;
+      canvas.height = picture.naturalHeight;
+      const context = canvas.getContext('2d');
+      context.drawImage(picture, 0, 0);
+      const rgba = context.getImageData(0, 0, canvas.width, canvas.height).data;
+      let binary = '';
+      const step = 0x8000;
+      for (let i = 0; i < rgba.length; i += step) {
+        binary += String.fromCharCode.apply(null, rgba.subarray(i, i + step));
+      }
+      return { width: canvas.width, height: canvas.height, data: btoa(binary) };
+    }, png.toString('base64'));
+    return { width: image.width, height: image.height,
+             rgb: rgbOf(Buffer.from(image.data, 'base64')) };
+  } finally {
+    await page.close();
+  }
+}
+
+// RGB bytes of RGBA bytes.
+function rgbOf(rgba) {
+  const rgb = Buffer.alloc((rgba.length / 4) * 3);
   for (let i = 0, j = 0; i < rgba.length; i += 4, j += 3) {
     rgb[j] = rgba[i];
     rgb[j + 1] = rgba[i + 1];
     rgb[j + 2] = rgba[i + 2];
   }
-  return { width: frame.width, height: frame.height, rgb };
+  return rgb;
 }
 
-module.exports = { serve, launch, openPage, waitForFrames, nextFrame };
+module.exports = { serve, launch, openPage, openPhonePage, waitForFrames, nextFrame, decodePng };

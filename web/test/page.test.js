@@ -17,7 +17,8 @@ const os = require('node:os');
 const path = require('node:path');
 const { after, before, test } = require('node:test');
 
-const { serve, launch, openPage, waitForFrames, nextFrame } = require('./harness.js');
+const { serve, launch, openPage, openPhonePage, waitForFrames, nextFrame,
+        decodePng } = require('./harness.js');
 const { readPpm, writePpm, flipRows, compare } = require('./frames.js');
 
 const siteDir = process.env.ROBOT_WEB_DIR;
@@ -32,8 +33,8 @@ const largestShare = 0.005;
 // Degrees that a turning axis advances per drawn frame, as the program's keys are documented.
 const degreesPerFrame = 5;
 // Every file of the site, and nothing else: what a web server must serve for the page.
-const siteFiles = ['index.html', 'page.js', 'page.css', 'robot.js', 'robot.wasm', 'head.obj',
-                   'wall7.bmp'];
+const siteFiles = ['index.html', 'page.js', 'controls.js', 'page.css', 'robot.js', 'robot.wasm',
+                   'head.obj', 'wall7.bmp', 'favicon.ico'];
 
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'robot-web-test-'));
 let browser;
@@ -101,9 +102,10 @@ function headPixels(frame) {
   return pixels;
 }
 
-// Asserts that the page's frame matches the desktop's, as a whole and on the head alone (where
-// the lighting shows); writes both frames, for a look, when not.
-function assertMatches(pageImage, desktopImage, name) {
+// Asserts that the page's frame matches the desktop's, as a whole (at most `frameShare` of its
+// pixels differ) and on the head alone (where the lighting shows); writes both frames, for a
+// look, when not.
+function assertMatches(pageImage, desktopImage, name, frameShare = largestShare) {
   const { share, largest } = compare(pageImage, desktopImage, levels);
   const head = headPixels(desktopImage);
   const headOver = head.filter((i) => [0, 1, 2].some(
@@ -112,12 +114,12 @@ function assertMatches(pageImage, desktopImage, name) {
   console.log(`${name}: ${(share * 100).toFixed(3)} % of pixels differ by more than ` +
               `${levels} levels, largest difference ${largest}; on the head ` +
               `${(headShare * 100).toFixed(3)} % of ${head.length} pixels`);
-  if (share > largestShare || headShare > largestShare) {
+  if (share > frameShare || headShare > largestShare) {
     writePpm(path.join(outDir, `${name}-page.ppm`), pageImage);
     writePpm(path.join(outDir, `${name}-desktop.ppm`), desktopImage);
   }
   assert.ok(head.length > 1000, `${name}: the head is seen`);
-  assert.ok(share <= largestShare,
+  assert.ok(share <= frameShare,
             `${name}: ${(share * 100).toFixed(3)} % of pixels differ by more than ${levels} levels`);
   assert.ok(headShare <= largestShare,
             `${name}: ${(headShare * 100).toFixed(3)} % of the head's pixels differ by more ` +
@@ -211,10 +213,36 @@ test('the site folder holds the page\'s files and nothing else', () => {
   const found = fs.readdirSync(siteDir, { withFileTypes: true })
     .map((entry) => (entry.isDirectory() ? `${entry.name}/` : entry.name));
   assert.deepEqual(found.sort(), [...siteFiles].sort());
-  // The shipped files are the committed ones.
+  // The shipped files are the committed ones, and so is the icon.
   for (const file of ['head.obj', 'wall7.bmp']) {
     assert.deepEqual(fs.readFileSync(path.join(siteDir, file)),
                      fs.readFileSync(path.join(dataDir, file)), file);
+  }
+  assert.deepEqual(fs.readFileSync(path.join(siteDir, 'favicon.ico')),
+                   fs.readFileSync(path.join(dataDir, '..', 'packaging', 'robot.ico')));
+});
+
+test('the page asks for nothing that the site does not have, its icon included', async () => {
+  const page = await browser.context.newPage();
+  const missing = [];
+  page.on('response', (response) => {
+    if (response.status() >= 400) {
+      missing.push(`${response.status()} ${response.url()}`);
+    }
+  });
+  try {
+    await page.goto(site.url);
+    await waitForFrames(page, 2);
+    const icon = await page.evaluate(async () => {
+      const link = document.querySelector('link[rel="icon"]');
+      const response = await fetch(link.href);
+      return { head: [...new Uint8Array(await response.arrayBuffer()).subarray(0, 4)] };
+    });
+    // An ICO file: reserved 0, type 1 (icon).
+    assert.deepEqual(icon.head, [0, 0, 1, 0]);
+    assert.deepEqual(missing, []);
+  } finally {
+    await page.close();
   }
 });
 
@@ -299,6 +327,244 @@ test('Right moves the head right, q turns it 5 degrees a frame, w stops it, and 
     // Nothing is drawn any more.
     await page.waitForTimeout(500);
     assert.equal((await pageStatus(page)).frames, ended.frames);
+  } finally {
+    await page.close();
+  }
+});
+
+// The on-screen controls: each key by the name the browser gives it, with what a screen reader
+// must hear of it (the README's table of keys, in words), by axis for the letters.
+const controlLabels = {
+  q: /turn/i, e: /turn/i, w: /stop turning/i,
+  a: /tilt/i, d: /tilt/i, s: /stop tilting/i,
+  x: /roll/i, v: /roll/i, c: /stop rolling/i,
+  ArrowLeft: /left/i, ArrowRight: /right/i, ArrowUp: /away/i, ArrowDown: /towards/i,
+  Escape: /end/i,
+};
+const axes = [['q', 'e', 'w'], ['a', 'd', 's'], ['x', 'v', 'c']];
+// A finger needs at least this many CSS pixels each way.
+const smallestControl = 44;
+// Phones, held upright and on their side, in CSS pixels.
+const phones = [[390, 844], [844, 390]];
+// The share of a phone frame's pixels that may differ from the desktop's by more than `levels`.
+// The head is held to largestShare, as every frame is; the room is not, at these shapes: the
+// side walls and the far floor, seen at grazing angles, shrink the wall texture many times, so
+// a sample lands on mortar or on stone by the rasterizers' sub-pixel precision, which SwiftShader
+// and llvmpipe do not share. All of the difference lies on the mortar lines' edges: 0.7 % of the
+// pixels upright, 1.26 % on the side (where the walls take most of the frame).
+const phoneFrameShare = 0.02;
+
+function control(page, key) {
+  return page.locator(`#controls button[data-key="${key}"]`);
+}
+
+// Taps each control of `keys` in turn, as a finger does.
+async function tapControls(page, keys) {
+  for (const key of keys) {
+    await control(page, key).tap();
+  }
+}
+
+// Holds a finger on the control of `key` for `ms` milliseconds.
+async function holdControl(page, key, ms) {
+  const box = await control(page, key).boundingBox();
+  const point = { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [point] });
+  await page.waitForTimeout(ms);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await cdp.detach();
+}
+
+// The keys the page has seen so far (each tap, each repeat), in order.
+async function keysSeen(page) {
+  return (await page.evaluate(() => window.robotPage.keyFrames)).map((entry) => entry.key);
+}
+
+for (const [width, height] of phones) {
+  // The canvas has the phone's device pixels, twice its CSS pixels each way.
+  const [frameWidth, frameHeight] = [2 * width, 2 * height];
+
+  test(`on a ${width} x ${height} phone every control is there, at least ${smallestControl} ` +
+       'px, labelled, and none covers the head', async () => {
+    const page = await openPhonePage(browser, site.url, width, height);
+    try {
+      const tops = {};
+      for (const [key, label] of Object.entries(controlLabels)) {
+        const button = control(page, key);
+        assert.equal(await button.count(), 1, `one control for ${key}`);
+        assert.ok(await button.isVisible(), `${key} is visible`);
+        const box = await button.boundingBox();
+        assert.ok(box.width >= smallestControl && box.height >= smallestControl,
+                  `${key}: ${box.width} x ${box.height}`);
+        assert.ok(box.x >= 0 && box.y >= 0 && box.x + box.width <= width &&
+                  box.y + box.height <= height, `${key} lies within the screen`);
+        assert.match(await button.getAttribute('aria-label'), label);
+        tops[key] = box.y;
+      }
+      for (const keys of axes) {
+        assert.ok(keys.every((key) => tops[key] === tops[keys[0]]), `${keys} side by side`);
+      }
+      // The head, as the desktop program draws it at the canvas's size, is what the screen shows.
+      const [desktop] = desktopFrames(dataDir, frameWidth, frameHeight, ['capture']);
+      const screen = await decodePng(browser, await page.screenshot());
+      assert.deepEqual([screen.width, screen.height], [frameWidth, frameHeight]);
+      const head = headPixels(desktop);
+      assert.ok(head.length > 1000, 'the head is seen');
+      const covered = head.filter((i) => [0, 1, 2].some(
+        (c) => Math.abs(screen.rgb[i + c] - desktop.rgb[i + c]) > levels)).length;
+      console.log(`phone ${width}x${height}: ${covered} of the head's ${head.length} pixels ` +
+                  `differ on the screen by more than ${levels} levels`);
+      if (covered / head.length > largestShare) {
+        writePpm(path.join(outDir, `phone-${width}x${height}-screen.ppm`), screen);
+      }
+      assert.ok(covered / head.length <= largestShare, `${covered} of the head's pixels covered`);
+
+      // Taps, a double tap and a swipe on the view neither zoom nor scroll the page.
+      for (const selector of ['#viewer', 'body']) {
+        assert.equal(await page.$eval(selector, (e) => getComputedStyle(e).touchAction), 'none');
+      }
+      await page.tap('#viewer');
+      await page.tap('#viewer');
+      const cdp = await page.context().newCDPSession(page);
+      await cdp.send('Input.synthesizeScrollGesture', {
+        x: width / 2, y: height / 2, yDistance: -height / 3, gestureSourceType: 'touch' });
+      assert.deepEqual(await page.evaluate(() => [visualViewport.scale, scrollX, scrollY]),
+                       [1, 0, 0]);
+    } finally {
+      await page.close();
+    }
+  });
+
+  test(`on a ${width} x ${height} phone taps drive the head: Right, q and w, Esc, and a tap ` +
+       'starts it again', async () => {
+    const page = await openPhonePage(browser, site.url, width, height);
+    try {
+      await tapControls(page, ['ArrowRight', 'ArrowRight', 'ArrowRight']);
+      await framesMore(page, 2);
+      const right = await pageFrame(page);
+      const [desktop] = desktopFrames(dataDir, frameWidth, frameHeight, [
+        'special:Right', 'special:Right', 'special:Right', 'capture']);
+      assertMatches(right, desktop, `phone-right-${width}x${height}`, phoneFrameShare);
+
+      await tapControls(page, ['q']);
+      await framesMore(page, 4);
+      await tapControls(page, ['w']);
+      await framesMore(page, 1);
+      const stopped = await pageFrame(page);
+      assert.equal(differingPixels(stopped, await pageFrame(page)), 0, 'w stopped the head');
+      assert.ok(differingPixels(right, stopped) > 1000, 'q turned the head');
+
+      await tapControls(page, ['Escape']);
+      await page.waitForFunction(() => window.robotPage.state !== 'running');
+      const ended = await pageStatus(page);
+      assert.equal(ended.state, 'ended');
+      assert.match(ended.text, /viewer has ended.*tap.*start it again/);
+      assert.deepEqual(await keysSeen(page),
+                       ['ArrowRight', 'ArrowRight', 'ArrowRight', 'q', 'w', 'Escape']);
+
+      // A tap, here on a control, starts a fresh viewer and does nothing else.
+      await tapControls(page, ['ArrowLeft']);
+      await page.waitForFunction(() => window.robotPage.starts === 2 &&
+                                       window.robotPage.frames >= 2);
+      assert.equal((await pageStatus(page)).state, 'running');
+      const [desktopStart] = desktopFrames(dataDir, frameWidth, frameHeight, ['capture']);
+      assertMatches(await pageFrame(page), desktopStart, `phone-again-${width}x${height}`,
+                    phoneFrameShare);
+      assert.deepEqual(await keysSeen(page), []);
+    } finally {
+      await page.close();
+    }
+  });
+
+  test(`on a ${width} x ${height} phone a held arrow repeats`, async () => {
+    const page = await openPhonePage(browser, site.url, width, height);
+    try {
+      // Three taps to the left first, so that the head stays in view while Right moves it.
+      await tapControls(page, ['ArrowLeft', 'ArrowLeft', 'ArrowLeft']);
+      await holdControl(page, 'ArrowRight', 600);
+      await framesMore(page, 2);
+      const held = await pageFrame(page);
+      const keys = await keysSeen(page);
+      const rights = keys.filter((key) => key === 'ArrowRight').length;
+      console.log(`held: ${rights} Right`);
+      assert.ok(rights >= 2, `${rights} Right`);
+      assert.deepEqual(keys, [...Array(3).fill('ArrowLeft'), ...Array(rights).fill('ArrowRight')]);
+      const [desktop] = desktopFrames(dataDir, frameWidth, frameHeight, [
+        ...Array(3).fill('special:Left'), ...Array(rights).fill('special:Right'), 'capture']);
+      assertMatches(held, desktop, `phone-held-${width}x${height}`, phoneFrameShare);
+    } finally {
+      await page.close();
+    }
+  });
+
+  test(`on a ${width} x ${height} phone a file that cannot be read gets its line, and the ` +
+       'viewer goes on', async () => {
+    // Too large for the browser to read (a file without data on the disk), and one removed
+    // after it was chosen.
+    const large = path.join(work, `large-${width}.obj`);
+    fs.closeSync(fs.openSync(large, 'w'));
+    fs.truncateSync(large, 3 * 1024 ** 3);
+    const cases = [
+      { name: path.basename(large), reason: /too large/,
+        give: (page) => page.setInputFiles('#picker', large) },
+      { name: `removed-${width}.obj`, reason: /no longer there/,
+        give: async (page) => {
+          const file = path.join(work, `removed-${width}.obj`);
+          fs.writeFileSync(file, octahedronObj());
+          const input = await page.evaluateHandle(() => {
+            const element = document.createElement('input');
+            element.type = 'file';
+            return element;
+          });
+          await input.setInputFiles(file);
+          fs.rmSync(file);
+          const transfer = await input.evaluateHandle((element) => {
+            const data = new DataTransfer();
+            data.items.add(element.files[0]);
+            return data;
+          });
+          await page.dispatchEvent('#viewer', 'drop', { dataTransfer: transfer });
+        } },
+    ];
+    const page = await openPhonePage(browser, site.url, width, height);
+    try {
+      for (const { name, reason, give } of cases) {
+        await give(page);
+        await page.waitForFunction((file) => document.getElementById('status').textContent
+                                                .startsWith(file), name);
+        const status = await pageStatus(page);
+        assert.match(status.text, new RegExp(`^${name.replace('.', '\\.')} could not be read`));
+        assert.match(status.text, reason);
+        assert.deepEqual([status.state, status.starts], ['running', 1]);
+        await framesMore(page, 3);
+      }
+    } finally {
+      await page.close();
+      fs.rmSync(large);
+    }
+  });
+}
+
+test('with a keyboard and a mouse the controls stay hidden until the note\'s button shows ' +
+     'them; a click on one sends its key', async () => {
+  const [width, height] = [800, 600];
+  const page = await openPage(browser, site.url, width, height);
+  try {
+    assert.equal(await page.isVisible('#controls'), false);
+    await page.mouse.move(10, 10);
+    await page.click('#toggle-controls');
+    assert.equal(await page.getAttribute('#toggle-controls', 'aria-pressed'), 'true');
+    await control(page, 'ArrowUp').click();
+    await control(page, 'ArrowRight').click();
+    await framesMore(page, 2);
+    const [desktop] = desktopFrames(dataDir, width, height, [
+      'special:Up', 'special:Right', 'capture']);
+    assertMatches(await pageFrame(page), desktop, 'clicked');
+    // The keys hid the note; the mouse brings it back.
+    await page.mouse.move(20, 20);
+    await page.click('#toggle-controls');
+    assert.equal(await page.isVisible('#controls'), false);
   } finally {
     await page.close();
   }
