@@ -10,6 +10,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include "command_line.h" // argvOf
+
 void execInChild(const std::string &program, const std::vector<std::string> &args,
                  const Environment &environment) {
     for (const auto &[name, value] : environment) {
@@ -17,12 +19,7 @@ void execInChild(const std::string &program, const std::vector<std::string> &arg
     }
     std::vector<std::string> argv = {program};
     argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char *> cargv;
-    cargv.reserve(argv.size() + 1);
-    for (std::string &a : argv) {
-        cargv.push_back(a.data());
-    }
-    cargv.push_back(nullptr);
+    std::vector<char *> cargv = argvOf(argv);
     execvp(program.c_str(), cargv.data());
     _exit(127);
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h" // argvOf
 #include "robot_import.h"
 
 namespace {
@@ -157,12 +158,7 @@ std::string parse(const std::vector<std::string> &args, const std::vector<std::s
     // getopt_long takes its arguments after a program name, and may reorder them.
     std::vector<std::string> words = {programName};
     words.insert(words.end(), args.begin(), args.end());
-    std::vector<char *> argv;
-    argv.reserve(words.size() + 1);
-    for (std::string &w : words) {
-        argv.push_back(w.data());
-    }
-    argv.push_back(nullptr);
+    std::vector<char *> argv = argvOf(words);
     const int argc = static_cast<int>(words.size());
     // Its own messages are not ours; 0 starts it afresh.
     opterr = 0;
