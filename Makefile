@@ -134,7 +134,7 @@ web-test-setup: build-web
 	@$(DEPS) build import test web headless
 	@command -v npm >/dev/null 2>&1 || $(DEPS) npm
 	$(CONFIGURE) -B $(BUILD_DIR)
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target robot robot-import web_reference_frame web_swap_counter
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target robot robot-import web_reference_frame frame_probe
 	mkdir -p $(WEB_TEST_DIR)
 	cp web/test/package.json web/test/package-lock.json $(WEB_TEST_DIR)/
 	cd $(WEB_TEST_DIR) && npm ci --no-audit --no-fund --loglevel=error
@@ -163,7 +163,7 @@ test-web-import: build-web
 bench-web: web-test-setup
 	$(EMENV) cmake --build $(WEB_DIR) -j $(JOBS) --target robot_bare_page
 	ROBOT_BINARY=$(CURDIR)/$(BUILD_DIR)/robot \
-	  ROBOT_SWAP_COUNTER=$(CURDIR)/$(BUILD_DIR)/tests/libweb_swap_counter.so \
+	  ROBOT_SWAP_COUNTER=$(CURDIR)/$(BUILD_DIR)/bench/libframe_probe.so \
 	  ROBOT_BARE_PAGE_DIR=$(CURDIR)/$(WEB_DIR)/bench-bare \
 	  $(WEB_NODE) bench/web.js --out $(BENCH_OUT)/$@.md
 

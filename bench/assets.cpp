@@ -1,8 +1,8 @@
 // bench_assets: the benchmarks' two asset directories, written at build time. Usage:
 //   bench_assets DATA_DIR OUT_DIR
 // OUT_DIR/shipped holds DATA_DIR's head.obj and wall7.bmp, OUT_DIR/full the full-capacity
-// model (full_model.h) and the same image; each also holds the same-drawing floor's data
-// (floor_data.h), made from its files with robot's own readers.
+// model (full_model.h) and the same image; each also holds the same-drawing replica's data
+// (replica_data.h), made from its files with robot's own readers.
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -10,8 +10,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "floor_data.h"
 #include "full_model.h"
+#include "replica_data.h"
 
 int main(int argc, char **argv) {
     if (argc != 3) {
@@ -35,7 +35,7 @@ int main(int argc, char **argv) {
             throw std::runtime_error("cannot write the full-capacity model");
         }
         for (const char *name : {"shipped", "full"}) {
-            writeFloorData((out / name).string());
+            writeReplicaData((out / name).string());
         }
     } catch (const std::exception &e) {
         std::fprintf(stderr, "bench_assets: %s\n", e.what());

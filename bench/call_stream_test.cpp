@@ -1,8 +1,8 @@
-// The same-drawing floor must issue exactly robot's OpenGL calls, or the frame figures compare
+// The same-drawing replica must issue exactly robot's OpenGL calls, or the frame figures compare
 // two different scenes. This test defines every OpenGL, GLU and GLUT function that robot's
 // start-up routine and frame call (definitions in the executable take precedence over the
 // shared libraries'), records each call with its arguments bit for bit (and the pixels that
-// glTexImage2D is handed as a checksum), and compares robot's stream with the floor's, for the
+// glTexImage2D is handed as a checksum), and compares robot's stream with the replica's, for the
 // shipped assets and for the full-capacity model. No window is needed: nothing is forwarded.
 #include <GL/glu.h>
 #include <GL/glut.h>
@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "assets/model.h"
-#include "floor_data.h"
-#include "floor_gl.h"
+#include "files.h"
 #include "full_model.h"
-#include "process.h"
 #include "render/render.h"
+#include "replica_data.h"
+#include "replica_gl.h"
 #include "shell/shell.h"
 #include "working_directory.h"
 
@@ -218,8 +218,8 @@ class SameCalls : public testing::TestWithParam<Assets> {
         } else {
             writeFile(dir_.file("head.obj"), fullCapacityModel());
         }
-        writeFloorData(dir_.path());
-        ASSERT_TRUE(readFloorData(dir_.path(), floorData_));
+        writeReplicaData(dir_.path());
+        ASSERT_TRUE(readReplicaData(dir_.path(), replicaData_));
     }
 
     // The calls that robot's start-up routine makes, in the test's directory.
@@ -230,14 +230,14 @@ class SameCalls : public testing::TestWithParam<Assets> {
         return calls;
     }
 
-    std::vector<Call> floorStartupCalls() {
+    std::vector<Call> replicaStartupCalls() {
         calls.clear();
-        floorStartup(floorData_);
+        replicaStartup(replicaData_);
         return calls;
     }
 
     TempDir dir_;
-    FloorData floorData_;
+    ReplicaData replicaData_;
 };
 
 // The index of the first call in which two streams differ, for a readable failure.
@@ -249,18 +249,18 @@ size_t firstDifference(const std::vector<Call> &a, const std::vector<Call> &b) {
     return i;
 }
 
-void expectSameCalls(const std::vector<Call> &robot, const std::vector<Call> &floor) {
-    const size_t at = firstDifference(robot, floor);
-    ASSERT_EQ(robot.size(), floor.size()) << "first difference at call " << at;
+void expectSameCalls(const std::vector<Call> &robot, const std::vector<Call> &replica) {
+    const size_t at = firstDifference(robot, replica);
+    ASSERT_EQ(robot.size(), replica.size()) << "first difference at call " << at;
     if (at < robot.size()) {
-        FAIL() << "call " << at << ": robot " << robot[at] << ", floor " << floor[at];
+        FAIL() << "call " << at << ": robot " << robot[at] << ", replica " << replica[at];
     }
 }
 
 TEST_P(SameCalls, StartUpAndFramesAreRobots) {
     const std::vector<Call> robot = robotStartup();
-    const std::vector<Call> floor = floorStartupCalls();
-    expectSameCalls(robot, floor);
+    const std::vector<Call> replica = replicaStartupCalls();
+    expectSameCalls(robot, replica);
     // The list holds every corner: 3 per face, each a normal, a texture coordinate, a vertex.
     const int faceCount = GetParam() == Assets::Shipped ? f_celkem[loadedSlot] : fullModelFaces;
     EXPECT_GT(robot.size(), static_cast<size_t>(faceCount) * 9);
@@ -276,7 +276,7 @@ TEST_P(SameCalls, StartUpAndFramesAreRobots) {
         onDisplay();
         const std::vector<Call> robotFrame = calls;
         calls.clear();
-        floorFrame(size[0], size[1]);
+        replicaFrame(size[0], size[1]);
         expectSameCalls(robotFrame, calls);
         EXPECT_EQ(robotFrame.back().function, "glutSwapBuffers");
     }

@@ -1,11 +1,11 @@
 // robot_bench: the figures that live inside one process, with Google Benchmark, in one real
 // GLUT window that robot's own start-up routine (onInit) has set up and made full screen (run
 // it on an X server whose screen is the size to measure):
-//   alternate/MODEL   robot's frame (onDisplay) and the same-drawing floor's (floor_gl.h) drawn
+//   alternate/MODEL   robot's frame (onDisplay) and the same-drawing replica's (replica_gl.h) drawn
 //                     in turn, each timed on its own in CPU time of the whole process (the
 //                     software renderer draws on several threads), so that whatever else the
-//                     machine does falls on both alike; counters robot_ms, floor_ms and
-//                     robot_per_floor, per frame;
+//                     machine does falls on both alike; counters robot_ms, replica_ms and
+//                     robot_per_replica, per frame;
 //   frame/bare        a bare clear-and-swap frame, the same way;
 //   load/loadModel/MODEL  reading the model file.
 // MODEL is "shipped" (data/head.obj) or "full" (the full-capacity model, full_model.h), from
@@ -23,8 +23,8 @@
 
 #include "assets/model.h"
 #include "bench_window.h"
-#include "floor_gl.h"
 #include "render/render.h"
+#include "replica_gl.h"
 #include "shell/shell.h"
 #include "working_directory.h"
 
@@ -70,33 +70,33 @@ void bareBenchmark(benchmark::State &state) {
     }
 }
 
-// robot's frame and the floor's, one after the other, each timed on its own; which goes first
+// robot's frame and the replica's, one after the other, each timed on its own; which goes first
 // changes every time, so that neither always follows the other.
 void alternatingBenchmark(benchmark::State &state, Model model) {
     useModel(model);
     const auto robotFrame = [] { onDisplay(); };
-    const auto floorFrameNow = [] { floorFrame(windowWidth, windowHeight); };
+    const auto replicaFrameNow = [] { replicaFrame(windowWidth, windowHeight); };
     for (int i = 0; i < warmUpFrames; i++) {
         robotFrame();
-        floorFrameNow();
+        replicaFrameNow();
     }
-    long long robotNs = 0, floorNs = 0;
+    long long robotNs = 0, replicaNs = 0;
     bool robotFirst = true;
     for ([[maybe_unused]] auto _ : state) {
         const long long start = processCpuNs();
-        robotFirst ? robotFrame() : floorFrameNow();
+        robotFirst ? robotFrame() : replicaFrameNow();
         const long long between = processCpuNs();
-        robotFirst ? floorFrameNow() : robotFrame();
+        robotFirst ? replicaFrameNow() : robotFrame();
         const long long end = processCpuNs();
         robotNs += robotFirst ? between - start : end - between;
-        floorNs += robotFirst ? end - between : between - start;
+        replicaNs += robotFirst ? end - between : between - start;
         robotFirst = !robotFirst;
     }
     const double frames = static_cast<double>(state.iterations());
     state.counters["robot_ms"] = static_cast<double>(robotNs) / frames / 1e6;
-    state.counters["floor_ms"] = static_cast<double>(floorNs) / frames / 1e6;
-    state.counters["robot_per_floor"] =
-        floorNs > 0 ? static_cast<double>(robotNs) / static_cast<double>(floorNs) : 0.0;
+    state.counters["replica_ms"] = static_cast<double>(replicaNs) / frames / 1e6;
+    state.counters["robot_per_replica"] =
+        replicaNs > 0 ? static_cast<double>(robotNs) / static_cast<double>(replicaNs) : 0.0;
 }
 
 void loadModelBenchmark(benchmark::State &state, Model model) {
@@ -126,7 +126,7 @@ void registerBenchmarks() {
     }
 }
 
-// robot's window and start-up, full screen; the floor's textures and (the same) model list
+// robot's window and start-up, full screen; the replica's textures and (the same) model list
 // beside robot's. Throws when the window does not become full screen.
 void setUp(int &argc, char **argv) {
     openRobotWindow(
@@ -144,11 +144,11 @@ void setUp(int &argc, char **argv) {
     if (windowWidth != glutGet(GLUT_SCREEN_WIDTH) || windowHeight != glutGet(GLUT_SCREEN_HEIGHT)) {
         throw std::runtime_error("the window did not become full screen");
     }
-    FloorData data;
-    if (!readFloorData(BENCH_SHIPPED_DIR, data)) {
-        throw std::runtime_error("no floor data in " BENCH_SHIPPED_DIR);
+    ReplicaData data;
+    if (!readReplicaData(BENCH_SHIPPED_DIR, data)) {
+        throw std::runtime_error("no replica data in " BENCH_SHIPPED_DIR);
     }
-    floorSetup(data);
+    replicaSetup(data);
     const auto glText = [](GLenum name) {
         const GLubyte *text = glGetString(name);
         return text != nullptr ? std::string(reinterpret_cast<const char *>(text)) : "?";

@@ -1,20 +1,20 @@
 #!/usr/bin/env python3
-"""The viewer's benchmarks: robot measured side by side with its two floors, and a Markdown
+"""The viewer's benchmarks: robot measured side by side with its two baselines, and a Markdown
 section of the figures (what `make bench-viewer` runs).
 
-The floors: the bare program (bench/bare.cpp: robot's window and timer, each frame only cleared
-and swapped) and the same-drawing floor (bench/floor.cpp: exactly robot's OpenGL calls, which
+The baselines: the bare program (bench/bare.cpp: robot's window and timer, each frame only cleared
+and swapped) and the same-drawing replica (bench/replica.cpp: exactly robot's OpenGL calls, which
 bench_tests checks call for call, with nothing around them). The measuring is done by kept
 tools; this script only starts them and turns their output into tables:
 
   startup       hyperfine: from process start to the first frame (the frame probe then ends
-                the process), robot, floor and bare, shipped assets
+                the process), robot, replica and bare, shipped assets
   memory        peak resident size after the first full-screen frames (the frame probe's report)
   cadence       the intervals between frames around a stall of 500 ms (the frame probe holds up
                 the event loop inside a swap, as a slow frame would)
   instructions  callgrind: the instructions of one full-screen frame, inside the function that
                 draws it, the renderer on the program's own thread (LP_NUM_THREADS=0)
-  frames        robot_bench (Google Benchmark): frame CPU time, robot's and the floor's drawn
+  frames        robot_bench (Google Benchmark): frame CPU time, robot's and the replica's drawn
                 in turn, and the bare frame; reading the model file
 
 Usage: bench/viewer.py [--smoke] [--only PART,...] BUILD_DIR OUT.md
@@ -62,7 +62,7 @@ def main():
     bench = build / "bench"
     programs = {
         "robot": build / "robot",
-        "floor": bench / "robot_floor",
+        "replica": bench / "robot_replica",
         "bare": bench / "robot_bare",
     }
     shipped = bench / "assets" / "shipped"
@@ -130,11 +130,11 @@ def startup(programs, shipped, probed, tmp, smoke):
             "500 × 500), after which the frame probe ends the process as Esc does. "
             f"{len(results['bare']['times'])} runs of each program.", "",
             "| program | median, ms | mean ± σ, ms | CPU (user + system), mean, ms "
-            "| ÷ bare | ÷ floor |", "|---|---|---|---|---|---|"]
+            "| ÷ bare | ÷ replica |", "|---|---|---|---|---|---|"]
     for name, r in results.items():
         rows.append(f"| {name} | {ms[name]:.1f} | {r['mean'] * 1e3:.1f} ± {r['stddev'] * 1e3:.1f}"
                     f" | {(r['user'] + r['system']) * 1e3:.1f} | {ms[name] / ms['bare']:.3f} | "
-                    + (f"{ms[name] / ms['floor']:.3f} |" if name == "robot" else " |"))
+                    + (f"{ms[name] / ms['replica']:.3f} |" if name == "robot" else " |"))
     return "\n".join(rows) + "\n"
 
 
@@ -143,10 +143,10 @@ def memory(peaks):
     rows = ["### Memory", "",
             f"Peak resident size (VmHWM) after {MEMORY_FRAMES} frames, the last ones full "
             f"screen; median of {len(peaks['bare'])} runs, MiB.", "",
-            "| program | peak resident | above bare | above floor |", "|---|---|---|---|"]
+            "| program | peak resident | above bare | above replica |", "|---|---|---|---|"]
     for name, value in mib.items():
         rows.append(f"| {name} | {value:.1f} | {value - mib['bare']:.2f} | "
-                    + (f"{value - mib['floor']:.2f} |" if name == "robot" else " |"))
+                    + (f"{value - mib['replica']:.2f} |" if name == "robot" else " |"))
     return "\n".join(rows) + "\n"
 
 
@@ -170,7 +170,7 @@ def cadence(runs):
 
 def instructions(programs, shipped, probed, tmp, smoke):
     # The function that draws each program's frame, as callgrind names it.
-    frame_function = {"robot": "onDisplay()", "floor": "floorFrame(int, int)",
+    frame_function = {"robot": "onDisplay()", "replica": "replicaFrame(int, int)",
                       "bare": "*drawBareFrame()"}
     per_frame = {}
     for name in ["bare"] if smoke else programs:
@@ -190,10 +190,10 @@ def instructions(programs, shipped, probed, tmp, smoke):
             "function that draws it, the renderer on the program's own thread; the median of "
             f"frames 3 to {INSTRUCTION_FRAMES - 1}. Counts move by under a thousand from run to "
             "run, whatever the load.", "",
-            "| program | instructions per frame | ÷ bare | − floor |", "|---|---|---|---|"]
+            "| program | instructions per frame | ÷ bare | − replica |", "|---|---|---|---|"]
     for name, count in per_frame.items():
         rows.append(f"| {name} | {count:,.0f} | {count / per_frame['bare']:.2f} | "
-                    + (f"{count - per_frame['floor']:,.0f} |" if name == "robot" else " |"))
+                    + (f"{count - per_frame['replica']:,.0f} |" if name == "robot" else " |"))
     return "\n".join(rows) + "\n"
 
 
@@ -216,16 +216,16 @@ def frames(robot_bench, tmp, smoke):
             f"robot_bench (Google Benchmark), one window of {data['context']['window']} "
             f"set up by robot's own start-up routine; renderer: {data['context']['renderer']}. "
             "CPU time of the whole process (all threads) per frame, ms: the median over "
-            f"{reps} repetitions (coefficient of variation). robot's frame and the floor's are "
+            f"{reps} repetitions (coefficient of variation). robot's frame and the replica's are "
             "drawn in turn and timed each on its own, so that the machine's other work falls "
             "on both alike.", "",
-            "| model | robot `onDisplay` | same-drawing floor | robot ÷ floor |", "|---|---|---|---|"]
+            "| model | robot `onDisplay` | same-drawing replica | robot ÷ replica |", "|---|---|---|---|"]
     bare = runs["frame/bare"]
     for model in ["shipped", "full"]:
         a = runs[f"alternate/{model}"]
         rows.append(f"| {model} | {a['median']['robot_ms']:.2f} ({a['cv']['robot_ms']:.1%}) | "
-                    f"{a['median']['floor_ms']:.2f} ({a['cv']['floor_ms']:.1%}) | "
-                    f"{a['median']['robot_per_floor']:.3f} ({a['cv']['robot_per_floor']:.1%}) |")
+                    f"{a['median']['replica_ms']:.2f} ({a['cv']['replica_ms']:.1%}) | "
+                    f"{a['median']['robot_per_replica']:.3f} ({a['cv']['robot_per_replica']:.1%}) |")
     rows += ["", f"A bare clear-and-swap frame: {bare['median']['cpu_time']:.2f} ms "
              f"({bare['cv']['cpu_time']:.1%})."]
     rows += ["", "### Loading", "",

@@ -1,6 +1,6 @@
 // The web page's figures beside the desktop viewer's, taken in one run (`make bench-web`, which
 // `make bench` calls): what each must fetch or read to start, time to its first frame, frames
-// per second and CPU time per frame while it runs at 1280 x 1024. Beside them, the page's floor:
+// per second and CPU time per frame while it runs at 1280 x 1024. Beside them, the page's baseline:
 // a bare page whose program (bench/bare.cpp, built as the page's is) only clears and swaps,
 // timed from navigation to its first frame as the page is, in pairs of fresh starts of each
 // (after the full rounds; each pair starts with the other one); and the bytes the page fetches
@@ -9,7 +9,7 @@
 // The page: build-web/site/ served on 127.0.0.1, in headless Chromium with its software WebGL
 // (SwiftShader), counted by the page's own frame counter; CPU is that of all of Chromium's
 // processes (browser, renderer, GPU). The desktop viewer: build/robot, full screen on a private
-// Xvfb of 1280 x 1024, its swaps counted by web_swap_counter (preloaded); CPU is that of robot
+// Xvfb of 1280 x 1024, its swaps counted by the frame probe (preloaded); CPU is that of robot
 // and of the X server, which shows its frames. Rounds alternate the two; figures are medians.
 //
 // Usage: node bench/web.js [--out FILE] [--rounds N] [--seconds S] [--start-pairs N]
@@ -206,8 +206,8 @@ function servedBytes(dir, fetched) {
   });
 }
 
-// The page beside its floor: the first frame, and the bytes before it.
-function floorReport(web, bare) {
+// The page beside its baseline: the first frame, and the bytes before it.
+function baselineReport(web, bare) {
   const firstFrame = (results) => median(results.map((r) => r.firstFrameMs));
   const ratio = firstFrame(web) / firstFrame(bare);
   // The steps of each start, medians of each: download and compile (and, for the page, its
@@ -314,7 +314,7 @@ async function main() {
     `| CPU per frame | ${figure(desktop, 'cpuMsPerFrame', 1)} ms (robot and Xvfb) | ` +
     `${figure(web, 'cpuMsPerFrame', 1)} ms (all of Chromium's processes) |`,
     '',
-    ...floorReport(pageStarts, bareStarts),
+    ...baselineReport(pageStarts, bareStarts),
   ].join('\n');
   process.stdout.write(report);
   if (outFile) {

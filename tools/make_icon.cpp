@@ -24,6 +24,7 @@
 #include <stb_image_write.h>
 
 #include "assets/model.h"
+#include "fixed_lighting.h"
 #include "little_endian.h"
 #include "render/render.h" // the light and material
 
@@ -100,12 +101,12 @@ Vec orient(const Vec &v, double turn, double tip) {
 // towards it (the light is some 1,300 units away, the head within 100 of the eye).
 double shade(const Vec &n) {
     const Vec light = unit({lightPosition[0], lightPosition[1], lightPosition[2]});
-    const Vec half = unit({light.x, light.y, light.z + 1.0});
-    const double diffuse = std::max(0.0, dot(n, light));
-    const double specular =
-        diffuse > 0 ? std::pow(std::max(0.0, dot(n, half)), double{materialShininess}) : 0;
-    return std::min(1.0, ambientGreen + double{lightDiffuse[1]} * materialDiffuse[1] * diffuse +
-                             double{materialSpecular[1]} * specular);
+    const double normal[3] = {n.x, n.y, n.z}, towards[3] = {light.x, light.y, light.z};
+    const LightShares<double> shares = lightShares(normal, towards, double{materialShininess});
+    // The viewer leaves light 0's specular colour at OpenGL's initial white.
+    return std::min(1.0,
+                    lightComponent(ambientGreen, shares, double{lightDiffuse[1]},
+                                   double{materialDiffuse[1]}, 1.0, double{materialSpecular[1]}));
 }
 
 // An RGB picture with samples of 0 to 1, rows from the top.

@@ -19,6 +19,8 @@
 #include <map>
 #include <vector>
 
+#include "fixed_lighting.h"
+
 namespace {
 
 using Vec4 = std::array<GLfloat, 4>;
@@ -189,21 +191,11 @@ Vec4 lightVertex(const Vec4 &e, const GLfloat *n) {
                 v /= length;
             }
         }
-        const GLfloat nl = n[0] * l[0] + n[1] * l[1] + n[2] * l[2];
-        const GLfloat diffuse = nl > 0 ? nl : 0;
-        GLfloat specular = 0;
-        if (nl > 0) {
-            // Half vector between the light's direction and the viewer's, (0, 0, 1).
-            GLfloat h[3] = {l[0], l[1], l[2] + 1};
-            const GLfloat hLength = std::sqrt(h[0] * h[0] + h[1] * h[1] + h[2] * h[2]);
-            const GLfloat nh =
-                hLength > 0 ? (n[0] * h[0] + n[1] * h[1] + n[2] * h[2]) / hLength : 0;
-            specular = nh > 0 ? std::pow(nh, s.materialShininess) : 0;
-        }
+        const LightShares<GLfloat> shares = lightShares(n, l, s.materialShininess);
         for (int i = 0; i < 3; i++) {
-            colour[i] += s.lightAmbient[i] * s.materialAmbient[i] +
-                         diffuse * s.lightDiffuse[i] * s.materialDiffuse[i] +
-                         specular * s.lightSpecular[i] * s.materialSpecular[i];
+            colour[i] +=
+                lightComponent(s.lightAmbient[i] * s.materialAmbient[i], shares, s.lightDiffuse[i],
+                               s.materialDiffuse[i], s.lightSpecular[i], s.materialSpecular[i]);
         }
     }
     for (int i = 0; i < 3; i++) {

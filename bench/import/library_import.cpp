@@ -1,4 +1,4 @@
-// The importer benchmark's floor: the libraries alone on the same file, doing the work that
+// The importer benchmark's baseline: the libraries alone on the same file, doing the work that
 // robot-import model hands them, and nothing of ours. The Open Asset Import Library reads the
 // model with the importer's own steps and settings, and makes its smooth normals (with the
 // same crease angle); meshoptimizer then simplifies the triangles to the viewer's capacity.

@@ -75,8 +75,8 @@ def main():
                 peaks[name].append(peak_kib(command))
         size = os.path.getsize(model)
 
-    mine, floor, bare = (results[name] for name in commands)
-    time_ratio = mine["mean"] / floor["mean"]
+    mine, baseline, bare = (results[name] for name in commands)
+    time_ratio = mine["mean"] / baseline["mean"]
     memory = {name: statistics.median(values) / 1024 for name, values in peaks.items()}
     memory_ratio = memory["robot-import"] / memory["libraries"]
 
@@ -100,7 +100,7 @@ def main():
         "| program | wall s (mean ± sd) | user s | system s | peak MiB |",
         "| --- | --- | --- | --- | --- |",
         row("robot-import", mine),
-        row("libraries", floor),
+        row("libraries", baseline),
         row("libraries, no normals", bare),
         "",
         f"- time: robot-import / libraries = {time_ratio:.2f} (target at most {TIME_TARGET}): "
@@ -108,7 +108,7 @@ def main():
         f"- peak memory: robot-import / libraries = {memory_ratio:.2f} (target at most "
         f"{MEMORY_TARGET}): " + ("met" if memory_ratio <= MEMORY_TARGET else "NOT met"),
         f"- processor time (user + system): robot-import / libraries = "
-        f"{cpu(mine) / cpu(floor):.2f}; / libraries without normals = {cpu(mine) / cpu(bare):.2f}",
+        f"{cpu(mine) / cpu(baseline):.2f}; / libraries without normals = {cpu(mine) / cpu(bare):.2f}",
         f"- wall time: robot-import / libraries without normals = "
         f"{mine['mean'] / bare['mean']:.2f}; peak memory "
         f"{memory['robot-import'] / memory['libraries, no normals']:.2f}",

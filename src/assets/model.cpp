@@ -123,132 +123,74 @@ ModelPieceKind modelPieceKind(const char *piece) {
     return piece[0] == 'f' ? pieceFace : pieceIgnored;
 }
 
-// Takes one piece of a line (in radek) into `slot`, and says in `piece` what it took it for.
 // Each kind's counter is advanced before its record is scanned, so a record takes an entry even
 // when nothing in it converts; records beyond the capacity are counted and not stored. Fields
 // that do not convert stay 0.
 //
-// The scans' results are not used by the reader, only reported, and sscanf is the converter on
-// purpose: the file format is defined by the formatted scan, which stops at the first field that
-// does not convert and leaves it and the later ones as they were (zero). Numbers too large for a
-// face number's int are limited before the scan; a float beyond the float range is stored as an
-// infinity (glibc's strtof rules).
+// sscanf is the converter on purpose: the file format is defined by the formatted scan, which
+// stops at the first field that does not convert and leaves it and the later ones as they were
+// (zero). Numbers too large for a face number's int are limited before the scan; a float beyond
+// the float range is stored as an infinity (glibc's strtof rules).
 // NOLINTBEGIN(cert-err34-c)
-static void readRecord(int slot, ModelPiece *piece) {
-    piece->kind = modelPieceKind(radek);
-    piece->number = 0;
-    piece->stored = false;
+ModelRecord takeRecord(int slot) {
+    ModelRecord record = {modelPieceKind(radek), 0, false, 0};
     int converted = 0;
-    switch (piece->kind) {
+    switch (record.kind) {
     case pieceEndMarker: err = 1; break;
     case pieceVertex:
         i1 = countRecord(i1);
-        piece->number = i1;
+        record.number = i1;
         if (i1 < vertexCapacity) {
             float *v = vertex[slot][i1];
-            piece->stored = true;
+            record.stored = true;
             converted = std::sscanf(radek + 1, "%f %f %f", &v[1], &v[2], &v[3]);
         }
         break;
     case pieceTextureVertex:
         i2 = countRecord(i2);
-        piece->number = i2;
+        record.number = i2;
         if (i2 < vertexCapacity) {
             float *t = Tvertex[slot][i2];
-            piece->stored = true;
+            record.stored = true;
             converted = std::sscanf(radek + 2, " %f %f", &t[1], &t[2]);
         }
         break;
     case pieceNormal:
         i3 = countRecord(i3);
-        piece->number = i3;
+        record.number = i3;
         if (i3 < vertexCapacity) {
             float *n = Nvector[slot][i3];
-            piece->stored = true;
+            record.stored = true;
             converted = std::sscanf(radek + 2, "%f %f %f", &n[1], &n[2], &n[3]);
         }
         break;
     case pieceFace:
         i4 = countRecord(i4);
-        piece->number = i4;
+        record.number = i4;
         if (i4 < faceCapacity) {
             replaceSlashes(radek);
             limitNumbers(radek + 1);
             std::int32_t(*c)[4] = faces[slot][i4];
-            piece->stored = true;
+            record.stored = true;
             converted =
                 std::sscanf(radek + 1, "%d %d %d %d %d %d %d %d %d", &c[1][1], &c[1][2], &c[1][3],
                             &c[2][1], &c[2][2], &c[2][3], &c[3][1], &c[3][2], &c[3][3]);
+            // The faces beyond the capacity leave the count at the last one stored.
+            f_celkem[slot] = i4;
         }
         break;
     case pieceIgnored: break;
     }
+    slotWritten[slot] = slotWritten[slot] || record.stored;
     // EOF (the text ended before the first field) stored nothing either.
-    piece->fields = converted > 0 ? converted : 0;
+    record.fields = converted > 0 ? converted : 0;
+    return record;
 }
 // NOLINTEND(cert-err34-c)
 
-// The bytes that fgets put in radek, NUL bytes included, when radek was filled with non-zero
-// bytes before: the terminating zero that it wrote is the last zero in the buffer.
-static int bytesRead() {
-    int last = lineReadLimit - 1;
-    while (last > 1 && radek[last] != '\0') {
-        last--;
-    }
-    return last;
-}
-
-// The reader, in two instances: readModel's, which reports nothing and does nothing for the
-// reports, and readModelReporting's, which hands each piece to `report`. Both store the same.
-template <bool reporting>
-static ModelReadEnd readPieces(int slot, FILE *file,
-                               void (*report)(const ModelPiece *piece, void *context),
-                               void *context) {
-    if (slot < 0 || slot >= modelSlotCount) {
-        return modelFileEnd;
-    }
-    clearModel(slot);
-    // A file whose length cannot be known may never end: it gives no model, like a file that
-    // does not open. Any other is read no further than its length says.
-    long long left = fileBytesLeft(file);
-    if (left < 0) {
-        return modelLengthUnknown;
-    }
-    slotWritten[slot] = true;
-    in = file;
-    ModelPiece piece = {};
-    piece.line = 1;
-    // The piece as read, before the face scan rewrites radek.
-    [[maybe_unused]] char text[lineBufferSize];
-    // Ends at the end marker, and at the end of the file, a read error or the file's length
-    // without one: what was read up to there is the model.
-    while (err == 0 && left > 0) {
-        if constexpr (reporting) {
-            std::memset(radek, '\n', sizeof radek);
-        }
-        if (std::fgets(radek, lineReadLimit, in) == nullptr) {
-            break;
-        }
-        // fgets read at least one byte, and at least the text before the first NUL byte: the
-        // count never runs ahead of the file, so that a file is read to its very end.
-        const size_t seen = std::strlen(radek);
-        left -= seen > 0 ? static_cast<long long>(seen) : 1;
-        if constexpr (reporting) {
-            piece.bytes = bytesRead();
-            std::memcpy(text, radek, static_cast<size_t>(piece.bytes) + 1);
-            piece.text = text;
-            piece.lineEnds = text[piece.bytes - 1] == '\n';
-        }
-        readRecord(slot, &piece);
-        if constexpr (reporting) {
-            report(&piece, context);
-            piece.place = piece.lineEnds ? 0 : piece.place + 1;
-            piece.line += piece.lineEnds ? 1 : 0;
-        }
-    }
-    in = nullptr;
-    f_celkem[slot] = i4 < faceCapacity ? i4 : faceCapacity - 1;
-    return err == 1 ? modelEndMarker : modelFileEnd;
+long long modelPieceBytes(const char *piece) {
+    const size_t seen = std::strlen(piece);
+    return seen > 0 ? static_cast<long long>(seen) : 1;
 }
 
 void clearModel(int slot) {
@@ -268,13 +210,21 @@ void clearModel(int slot) {
 }
 
 void readModel(int slot, FILE *file) {
-    (void)readPieces<false>(slot, file, nullptr, nullptr);
-}
-
-ModelReadEnd readModelReporting(int slot, FILE *file,
-                                void (*report)(const ModelPiece *piece, void *context),
-                                void *context) {
-    return readPieces<true>(slot, file, report, context);
+    clearModel(slot);
+    if (slot < 0 || slot >= modelSlotCount) {
+        return;
+    }
+    // A file whose length cannot be known (-1) may never end: it gives no model, like a file
+    // that does not open. Any other is read no further than its length says.
+    long long left = fileBytesLeft(file);
+    in = file;
+    // Ends at the end marker, and at the end of the file, a read error or the file's length
+    // without one: what was read up to there is the model.
+    while (err == 0 && left > 0 && std::fgets(radek, lineReadLimit, in) != nullptr) {
+        left -= modelPieceBytes(radek);
+        (void)takeRecord(slot);
+    }
+    in = nullptr;
 }
 
 void loadModel() {
@@ -291,7 +241,7 @@ void loadModel() {
     }
 }
 
-int modelEntry(int number) {
+int clampedEntry(int number) {
     return number >= 0 && number < vertexCapacity ? number : 0;
 }
 
@@ -304,8 +254,8 @@ void walkModel(int slot,
     for (int face = 1; face <= count; face++) {
         for (int k = 1; k <= 3; k++) {
             const std::int32_t *c = faces[slot][face][k];
-            corner(Nvector[slot][modelEntry(c[3])], Tvertex[slot][modelEntry(c[2])],
-                   vertex[slot][modelEntry(c[1])]);
+            corner(Nvector[slot][clampedEntry(c[3])], Tvertex[slot][clampedEntry(c[2])],
+                   vertex[slot][clampedEntry(c[1])]);
         }
     }
 }

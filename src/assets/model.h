@@ -56,10 +56,10 @@ extern int i1, i2, i3, i4;
 extern int err;
 
 // ---------------------------------------------------------------------------------------------
-// What the reader says of its work, for a tool that wants to know how it read a file.
+// What the reader takes a piece of a line for
 // ---------------------------------------------------------------------------------------------
 
-// What the reader takes a piece of a line for.
+// The kinds of piece, from its first two characters.
 enum ModelPieceKind {
     pieceIgnored,       // anything else: comments, groups, blank lines, ...
     pieceEndMarker,     // "@"
@@ -69,21 +69,10 @@ enum ModelPieceKind {
     pieceFace,          // "f"
 };
 
-// One piece of a line, as the reader read it and took it into the store. Lines are read in
-// pieces of at most lineReadLimit - 1 bytes; the piece that holds a line's newline ends it.
-struct ModelPiece {
-    // The file's line that the piece is part of, from 1, and its place in that line, from 0.
-    long line;
-    int place;
-    // The piece as read, zero-terminated (the reader sees it up to its first NUL byte), and the
-    // bytes read from the file for it, NUL bytes and the newline included: 1 to
-    // lineReadLimit - 1.
-    const char *text;
-    int bytes;
-    // Whether the piece ends with its line's newline.
-    bool lineEnds;
+// What taking one piece into the store did.
+struct ModelRecord {
     ModelPieceKind kind;
-    // A record's number among those of its kind, counted as the reader counts them (records
+    // The record's number among those of its kind, counted as the reader counts them (records
     // beyond the capacity too); 0 for an end marker and for an ignored piece.
     int number;
     // Whether the record is in the store: its number is within the capacity.
@@ -91,13 +80,6 @@ struct ModelPiece {
     // The numbers of the record that the scan stored, in the order of the format: 0 to 3 for a
     // vertex or a normal, 0 to 2 for a texture vertex, 0 to 9 for a face; 0 when not stored.
     int fields;
-};
-
-// How a reading ended.
-enum ModelReadEnd {
-    modelEndMarker,     // at the end marker
-    modelFileEnd,       // at the end of the file (or a read error), without an end marker
-    modelLengthUnknown, // nothing was read: the file's length cannot be known
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -110,19 +92,22 @@ void loadModel();
 
 // Reads the records of an open model file into `slot` (0 or 1), after emptying the slot: line
 // by line until the end marker or the end of the file, whichever comes first, and no further
-// than the file's length (as fseek and ftell tell it) says: each piece counts for its
-// characters before any NUL byte, and for at least one, so that an ordinary file is read to its
-// end and a device without end (/dev/zero, of length 0) not at all. A file whose length cannot
-// be known (a pipe) is not read: the slot stays empty. Records beyond a slot's capacity are
-// counted but not stored. Does not close the file.
+// than the file's length (as fseek and ftell tell it) says, each piece counting for
+// modelPieceBytes(). A file whose length cannot be known (a pipe) is not read: the slot stays
+// empty. Records beyond a slot's capacity are counted but not stored. Does not close the file.
 void readModel(int slot, FILE *file);
 
-// readModel, which also hands `report` each piece that it reads, with `context`, right after
-// taking the piece into the store; tells how the reading ended. Stores exactly what readModel
-// stores. A slot out of range reads nothing and gives modelFileEnd.
-ModelReadEnd readModelReporting(int slot, FILE *file,
-                                void (*report)(const ModelPiece *piece, void *context),
-                                void *context);
+// Takes the piece of a line in radek into `slot` (0 or 1), as readModel does with each piece
+// it reads: the end marker sets err; a record advances its kind's counter, is stored when it
+// fits, and becomes the slot's face count when it is a face. `slot` must have been emptied by
+// clearModel before the first piece of a file.
+ModelRecord takeRecord(int slot);
+
+// What a piece read by fgets counts for against the file's length: its characters before any
+// NUL byte, and at least one (fgets read at least one byte). The count never runs ahead of the
+// file, so that an ordinary file is read to its end, and a device without end (/dev/zero, of
+// length 0) not at all.
+long long modelPieceBytes(const char *piece);
 
 // What the reader takes a piece of a line for, from its first two characters: "@" ends the
 // file, "vt" is a texture vertex, "vn" a normal, any other "v" a vertex, "f" a face, and
@@ -135,11 +120,11 @@ void clearModel(int slot);
 // A counter advanced by one record, stopping at INT_MAX.
 int countRecord(int count);
 
-// The store entry that a vertex, texture-vertex or normal number of a face reads: the number
-// itself from 0 to vertexCapacity - 1, and entry 0, which holds zeros, for any other number
-// (negative, or beyond the arrays). A number 0, or one above the count of its kind, reads
-// zeros as well.
-int modelEntry(int number);
+// The store entry that a vertex, texture-vertex or normal number of a face reads, clamped to the
+// arrays: the number itself from 0 to vertexCapacity - 1, and entry 0, which holds zeros, for
+// any other number (negative, or beyond the arrays). A number 0, or one above the count of its
+// kind, reads zeros as well.
+int clampedEntry(int number);
 
 // Calls `corner` for each corner of each face of `slot`, in file order, with the normal, the
 // texture vertex and the vertex that it reads (whole records: elements 1 to 3, 1 to 2, 1 to 3).

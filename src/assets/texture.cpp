@@ -73,22 +73,18 @@ BitmapReason bitmapReadFile(FILE *file, int *width, int *height, unsigned char *
     return bitmapAccepted;
 }
 
-BitmapReason bitmapReadReason(const char *path, int *width, int *height, unsigned char **pixels) {
+int bitmapRead(const char *path, int *width, int *height, unsigned char **pixels) {
     if (path == nullptr) {
-        return bitmapNoPath;
+        return -1;
     }
     FILE *file = fopen(path, "rb");
     if (file == nullptr) {
-        return bitmapNotOpened;
+        return -1;
     }
     const BitmapReason reason = bitmapReadFile(file, width, height, pixels);
     // The file was only read: a failure to close it loses nothing.
     (void)fclose(file);
-    return reason;
-}
-
-int bitmapRead(const char *path, int *width, int *height, unsigned char **pixels) {
-    return bitmapReadReason(path, width, height, pixels) == bitmapAccepted ? 0 : -1;
+    return reason == bitmapAccepted ? 0 : -1;
 }
 
 int bitmapLoad(int texture, const char *path) {

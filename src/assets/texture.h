@@ -28,13 +28,11 @@ constexpr long long bitmapBytesPerPixel = 3;
 constexpr long long bitmapPixelDataLimit = INT32_MAX;
 
 // ---------------------------------------------------------------------------------------------
-// Why the reader took or refused a file, for a tool that wants to know
+// Why the reader took or refused a file
 // ---------------------------------------------------------------------------------------------
 
 enum BitmapReason {
     bitmapAccepted,      // read: the pixels are the caller's
-    bitmapNoPath,        // the path is null
-    bitmapNotOpened,     // the file does not open
     bitmapLengthUnknown, // its length cannot be known (a pipe): nothing is read from it
     bitmapShortHeader,   // it is shorter than the header
     bitmapWrongBits,     // bits per pixel other than bitmapBitsPerPixel
@@ -57,13 +55,10 @@ enum BitmapReason {
 // The file is closed before it returns, and nothing is left allocated on failure.
 int bitmapRead(const char *path, int *width, int *height, unsigned char **pixels);
 
-// bitmapRead, telling why: bitmapAccepted where bitmapRead returns 0, and the reason of the
-// refusal where it returns -1.
-BitmapReason bitmapReadReason(const char *path, int *width, int *height, unsigned char **pixels);
-
-// The same reading of a file that is already open, from its current position; the file is the
-// caller's to close. Reads no more than the file's length (as fseek and ftell tell it) says it
-// holds, and nothing from a file whose length cannot be known.
+// The reading of bitmapRead, of a file that is already open, from its current position, telling
+// why: bitmapAccepted where bitmapRead returns 0, and the reason of the refusal where it
+// returns -1. The file is the caller's to close. Reads no more than the file's length (as fseek
+// and ftell tell it) says it holds, and nothing from a file whose length cannot be known.
 BitmapReason bitmapReadFile(FILE *file, int *width, int *height, unsigned char **pixels);
 
 // Loads the image file `path` into the texture object named `texture`: repeating, linearly

@@ -6,10 +6,10 @@
 #include <GL/freeglut.h>
 #include <cstdio>
 #include <cstdlib>
-#include <dlfcn.h>
 #include <string>
 #include <vector>
 
+#include "real_function.h" // realFunction: a missing one ends the probe, uncaught
 #include "render/render.h" // onDisplay
 #include "shell/shell.h"   // onResize, onKeyboard, onKeySpecial, onTimer
 
@@ -18,15 +18,6 @@ namespace {
 std::vector<std::string> &calls() {
     static std::vector<std::string> recorded;
     return recorded;
-}
-
-template <typename Function> Function realFunction(const char *name) {
-    void *symbol = dlsym(RTLD_NEXT, name);
-    if (symbol == nullptr) {
-        std::fprintf(stderr, "main_probe: no real %s\n", name);
-        std::exit(2);
-    }
-    return reinterpret_cast<Function>(symbol);
 }
 
 // The program's handler that `handler` is, by name; "other" for anything else.

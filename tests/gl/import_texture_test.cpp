@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "assets/texture.h"
+#include "files.h"
 #include "gl_fixture.h"
 #include "glmath.h"
 #include "import_support.h"

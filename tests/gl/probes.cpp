@@ -4,8 +4,8 @@
 
 #include <GL/freeglut.h>
 #include <cstdio>
-#include <dlfcn.h>
-#include <stdexcept>
+
+#include "real_function.h"
 
 Probes probes;
 AllocationProbes allocationProbes;
@@ -24,14 +24,6 @@ std::ostream &operator<<(std::ostream &out, const GlCall &call) {
 }
 
 namespace {
-
-template <typename Function> Function realFunction(const char *name) {
-    void *symbol = dlsym(RTLD_NEXT, name);
-    if (symbol == nullptr) {
-        throw std::runtime_error(std::string("no real ") + name);
-    }
-    return reinterpret_cast<Function>(symbol);
-}
 
 void readBackBuffer(Frame &frame) {
     frame.width = glutGet(GLUT_WINDOW_WIDTH);

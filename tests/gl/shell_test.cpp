@@ -16,6 +16,19 @@ void runEventLoop(int ms) {
     }
 }
 
+// The window drawing the program's frames of a stand-in model, no redraw pending and no call
+// counted yet, and the head spinning about its x axis from 0.
+void startSpinningFrames() {
+    compileStandInModel([] {});
+    onResize(500, 500);
+    glutDisplayFunc(onDisplay);
+    // Whatever redraw was pending before is drawn and forgotten.
+    runEventLoop(50);
+    resetProbes();
+    ssx = 1;
+    sx = 0;
+}
+
 } // namespace
 
 // The timer handler first requests a redraw, then re-arms itself for 50 ms with the value it
@@ -37,14 +50,7 @@ TEST_F(GlTest, TimerRequestsARedrawAndRearmsWithTheSameValue) {
 // Run by the real event loop, each timer call arms exactly one next call, always with 4660,
 // and each one gives exactly one frame, which turns a spinning head by one step.
 TEST_F(GlTest, TimerDrivesOneFramePerCall) {
-    compileStandInModel([] {});
-    onResize(500, 500);
-    glutDisplayFunc(onDisplay);
-    // Whatever redraw was pending before the timer starts is drawn and forgotten.
-    runEventLoop(50);
-    resetProbes();
-    ssx = 1;
-    sx = 0;
+    startSpinningFrames();
     probes.forwardTimers = true;
     // The delay first, then the handler and its value: the check would pair "timerValue" with
     // glutTimerFunc's parameter "time" for their common start.
@@ -70,13 +76,7 @@ TEST_F(GlTest, TimerDrivesOneFramePerCall) {
 
 // Redraw requests that arrive while one is pending give one frame, and the spin advances once.
 TEST_F(GlTest, PendingRedrawRequestsMergeIntoOneFrame) {
-    compileStandInModel([] {});
-    onResize(500, 500);
-    glutDisplayFunc(onDisplay);
-    runEventLoop(50);
-    resetProbes();
-    ssx = 1;
-    sx = 0;
+    startSpinningFrames();
     for (int request = 0; request < 3; request++) {
         glutPostRedisplay();
     }

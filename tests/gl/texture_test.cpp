@@ -12,9 +12,9 @@
 
 #include "assets/texture.h"
 #include "bmp_bytes.h"
+#include "files.h"
 #include "gl_fixture.h"
 #include "glmath.h"
-#include "process.h"
 #include "room.h"
 #include "working_directory.h"
 

@@ -12,6 +12,7 @@
 
 #include "bmp_bytes.h"
 #include "endless_fifo.h"
+#include "files.h"
 #include "import_support.h"
 #include "process.h"
 

@@ -22,6 +22,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "files.h"
 #include "process.h"
 
 namespace {
@@ -234,4 +235,19 @@ void writeBmp(const std::string &path, const Picture &picture) {
     if (stbi_write_bmp(path.c_str(), picture.width, picture.height, 3, pixels.data()) == 0) {
         throw std::runtime_error("cannot write " + path);
     }
+}
+
+void expectFailureLeavesOutput(const std::vector<std::string> &args, const std::string &dir,
+                               const std::string &output, const std::string &earlier,
+                               const std::string &message) {
+    const std::vector<std::string> before = filesIn(dir);
+
+    const ToolRun run = runImport(args, dir);
+
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(readFile(dir + "/" + output), earlier);
+    EXPECT_EQ(filesIn(dir), before);
 }

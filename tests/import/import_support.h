@@ -35,6 +35,14 @@ ToolRun runImportOnTerminal(const std::vector<std::string> &args, const std::str
 // The names of the files in `dir`, sorted, hidden ones included.
 std::vector<std::string> filesIn(const std::string &dir);
 
+// Runs robot-import with `args` in `dir`, whose file `output` holds `earlier`, and expects a
+// failure that leaves everything as it was: exit status 1, `message` among the words on
+// standard error, nothing on standard output, `output` holding `earlier` still, and no file
+// added to `dir` or taken from it. Failures are the calling test's (gtest).
+void expectFailureLeavesOutput(const std::vector<std::string> &args, const std::string &dir,
+                               const std::string &output, const std::string &earlier,
+                               const std::string &message);
+
 using Rgb = std::array<uint8_t, 3>;
 
 // A picture, `width` x `height`, rows from the top: the colour of each pixel.

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "assets/model.h"
+#include "files.h"
 #include "import_support.h"
 #include "little_endian.h"
 #include "process.h"
@@ -289,7 +290,7 @@ TEST_P(RoundTrip, LoadsAsTheSolidsTriangles) {
         Vec corner[3];
         int vertexOf[3];
         for (int k = 0; k < 3; k++) {
-            corner[k] = stored(vertex[1][modelEntry(faces[1][f][k + 1][1])]);
+            corner[k] = stored(vertex[1][clampedEntry(faces[1][f][k + 1][1])]);
             // The solid's vertex at that place.
             vertexOf[k] = -1;
             for (size_t v = 0; v < expected.size(); v++) {
@@ -321,7 +322,7 @@ TEST_P(RoundTrip, LoadsAsTheSolidsTriangles) {
         EXPECT_GT(dot(winding, polygonNormal), 0) << "wound the other way";
         coveredArea[polygon] += norm(winding) / 2;
         for (int k = 0; k < 3; k++) {
-            const Vec n = stored(Nvector[1][modelEntry(faces[1][f][k + 1][3])]);
+            const Vec n = stored(Nvector[1][clampedEntry(faces[1][f][k + 1][3])]);
             EXPECT_LT(norm(n - polygonNormal), 1e-3)
                 << "corner " << k + 1 << " normal " << n[0] << ", " << n[1] << ", " << n[2];
         }
@@ -436,8 +437,8 @@ TEST(OverCapacity, IsSimplifiedToFit) {
     // Smooth normals: each points out of the sphere at its vertex.
     for (int f = 1; f <= f_celkem[1]; f++) {
         for (int c = 1; c <= 3; c++) {
-            const Vec p = stored(vertex[1][modelEntry(faces[1][f][c][1])]);
-            const Vec n = stored(Nvector[1][modelEntry(faces[1][f][c][3])]);
+            const Vec p = stored(vertex[1][clampedEntry(faces[1][f][c][1])]);
+            const Vec n = stored(Nvector[1][clampedEntry(faces[1][f][c][3])]);
             ASSERT_GT(dot(n, p) / norm(p), 0.95) << "face " << f << " corner " << c;
         }
     }
@@ -691,16 +692,7 @@ TEST_P(ModelFailure, LeavesTheOutputAsItWas) {
     if (*c.input != '\0' && std::string(c.input) != "head.obj") {
         writeFile(dir.file(c.input), c.content);
     }
-    const std::vector<std::string> before = filesIn(dir.path());
-
-    const ToolRun run = runImport(c.args, dir.path());
-
-    ASSERT_TRUE(run.exited);
-    EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(readFile(dir.file("head.obj")), earlier);
-    EXPECT_EQ(filesIn(dir.path()), before);
+    expectFailureLeavesOutput(c.args, dir.path(), "head.obj", earlier, c.message);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "assets/texture.h"
+#include "files.h"
 #include "import_support.h"
 #include "little_endian.h"
 #include "process.h"
@@ -280,16 +281,7 @@ TEST_P(TextureFailure, LeavesTheOutputAsItWas) {
     writeFile(dir.file("wall7.bmp"), earlier);
     writeFile(dir.file("notes.txt"), "not a picture\n");
     writePng(dir.file("p.png"), {4, 4, distinct});
-    const std::vector<std::string> before = filesIn(dir.path());
-
-    const ToolRun run = runImport(c.args, dir.path());
-
-    ASSERT_TRUE(run.exited);
-    EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(readFile(dir.file("wall7.bmp")), earlier);
-    EXPECT_EQ(filesIn(dir.path()), before);
+    expectFailureLeavesOutput(c.args, dir.path(), "wall7.bmp", earlier, c.message);
 }
 
 INSTANTIATE_TEST_SUITE_P(

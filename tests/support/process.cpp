@@ -1,17 +1,16 @@
-// Child processes, temporary directories and whole-file reads and writes for the tests.
+// Child processes for the tests.
 #include "process.h"
 
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+
+#include "command_line.h" // argvOf
 
 void execInChild(const std::string &program, const std::vector<std::string> &args,
                  const Environment &environment) {
@@ -20,12 +19,7 @@ void execInChild(const std::string &program, const std::vector<std::string> &arg
     }
     std::vector<std::string> argv = {program};
     argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char *> cargv;
-    cargv.reserve(argv.size() + 1);
-    for (std::string &a : argv) {
-        cargv.push_back(a.data());
-    }
-    cargv.push_back(nullptr);
+    std::vector<char *> cargv = argvOf(argv);
     execvp(program.c_str(), cargv.data());
     _exit(127);
 }
@@ -33,13 +27,8 @@ void execInChild(const std::string &program, const std::vector<std::string> &arg
 ChildProcess::ChildProcess(const std::string &program, const std::vector<std::string> &args,
                            const std::string &workDir, const std::string &display,
                            const Environment &environment) {
-    char dirTemplate[] = "/tmp/robot-child-XXXXXX";
-    if (mkdtemp(dirTemplate) == nullptr) {
-        throw std::runtime_error("mkdtemp failed");
-    }
-    outDir_ = dirTemplate;
-    const std::string outPath = outDir_ + "/stdout";
-    const std::string errPath = outDir_ + "/stderr";
+    const std::string outPath = outDir_.file("stdout");
+    const std::string errPath = outDir_.file("stderr");
 
     // Made here, so that they can be read at once, also while the child has not opened them.
     writeFile(outPath, "");
@@ -67,8 +56,6 @@ ChildProcess::~ChildProcess() {
     if (!ended_) {
         kill();
     }
-    std::error_code ignored;
-    std::filesystem::remove_all(outDir_, ignored);
 }
 
 void ChildProcess::reap(int waitStatus) {
@@ -125,43 +112,8 @@ double ChildProcess::cpuMs() const {
 }
 
 std::string ChildProcess::standardOutput() const {
-    return readFile(outDir_ + "/stdout");
+    return readFile(outDir_.file("stdout"));
 }
 std::string ChildProcess::standardError() const {
-    return readFile(outDir_ + "/stderr");
-}
-
-TempDir::TempDir() {
-    char dirTemplate[] = "/tmp/robot-test-XXXXXX";
-    if (mkdtemp(dirTemplate) == nullptr) {
-        throw std::runtime_error("mkdtemp failed");
-    }
-    path_ = dirTemplate;
-}
-
-TempDir::~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
-void writeFile(const std::string &path, const std::string &bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
-        throw std::runtime_error("cannot write " + path);
-    }
-}
-
-std::string readFile(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw std::runtime_error("cannot read " + path);
-    }
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-void copyFile(const std::string &from, const std::string &to) {
-    writeFile(to, readFile(from));
+    return readFile(outDir_.file("stderr"));
 }

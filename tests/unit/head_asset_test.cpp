@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "assets/model.h"
+#include "files.h"
 #include "process.h"
 #include "working_directory.h"
 

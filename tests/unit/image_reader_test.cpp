@@ -1,8 +1,9 @@
-// The wall image reader without OpenGL: the reason that bitmapReadReason gives for each kind of
+// The wall image reader without OpenGL: the reason that bitmapReadFile gives for each kind of
 // file, and that bitmapRead says the same with 0 or -1. A file whose length cannot be known (a
 // pipe) is refused before anything is read from it, so that a pipe whose writer never writes
 // does not hold up the start-up; CTest's timeout ends the test if it hangs.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -12,7 +13,7 @@
 
 #include "assets/texture.h"
 #include "bmp_bytes.h"
-#include "process.h"
+#include "files.h"
 
 namespace {
 
@@ -28,6 +29,18 @@ void PrintTo(const ReasonCase &c, std::ostream *out) {
 
 std::string image(int32_t width, int32_t height, size_t dataBytes, uint16_t bits = 24) {
     return header(width, height, bits) + std::string(dataBytes, '\x5a');
+}
+
+// The reason that bitmapReadFile gives for the file at `path`, opened as bitmapRead opens it.
+BitmapReason reasonOf(const std::string &path, int *width, int *height, unsigned char **pixels) {
+    FILE *file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        ADD_FAILURE() << path << " does not open";
+        return bitmapReadFailed;
+    }
+    const BitmapReason reason = bitmapReadFile(file, width, height, pixels);
+    (void)std::fclose(file);
+    return reason;
 }
 
 const ReasonCase reasonCases[] = {
@@ -57,7 +70,7 @@ TEST_P(ImageReasons, EachFileGetsItsReason) {
     int width = -1, height = -1;
     unsigned char *pixels = nullptr;
 
-    EXPECT_EQ(bitmapReadReason(path.c_str(), &width, &height, &pixels), GetParam().reason);
+    EXPECT_EQ(reasonOf(path, &width, &height, &pixels), GetParam().reason);
     std::free(pixels);
     pixels = nullptr;
     const int result = bitmapRead(path.c_str(), &width, &height, &pixels);
@@ -85,11 +98,10 @@ INSTANTIATE_TEST_SUITE_P(Files, ImageReasons, testing::ValuesIn(reasonCases),
 TEST(ImageReasonsOfPaths, NoFileOrNoLength) {
     int width = 0, height = 0;
     unsigned char *pixels = nullptr;
-    EXPECT_EQ(bitmapReadReason(nullptr, &width, &height, &pixels), bitmapNoPath);
+    EXPECT_EQ(bitmapRead(nullptr, &width, &height, &pixels), -1);
     const TempDir dir;
-    EXPECT_EQ(bitmapReadReason(dir.file("none.bmp").c_str(), &width, &height, &pixels),
-              bitmapNotOpened);
-    EXPECT_EQ(bitmapReadReason("/dev/zero", &width, &height, &pixels), bitmapShortHeader);
+    EXPECT_EQ(bitmapRead(dir.file("none.bmp").c_str(), &width, &height, &pixels), -1);
+    EXPECT_EQ(reasonOf("/dev/zero", &width, &height, &pixels), bitmapShortHeader);
 
     const std::string fifo = dir.file("wall7.bmp");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -98,7 +110,7 @@ TEST(ImageReasonsOfPaths, NoFileOrNoLength) {
     const int silentWriter = open(fifo.c_str(), O_RDWR | O_CLOEXEC);
     EXPECT_GE(silentWriter, 0);
     if (silentWriter >= 0) {
-        EXPECT_EQ(bitmapReadReason(fifo.c_str(), &width, &height, &pixels), bitmapLengthUnknown);
+        EXPECT_EQ(reasonOf(fifo, &width, &height, &pixels), bitmapLengthUnknown);
         EXPECT_EQ(bitmapRead(fifo.c_str(), &width, &height, &pixels), -1);
         close(silentWriter);
     }

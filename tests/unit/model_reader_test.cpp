@@ -2,7 +2,8 @@
 // where, what it reports of each piece, and what the reader does with files that are missing,
 // cut short, too large, endless or garbage. Every file is read through loadModel (as "head.obj"
 // in the working directory), through readModel on an in-memory stream, and through
-// readModelReporting, which must store the same and report every byte it read.
+// robot-import check's readModelPieces, which takes each piece with the reader's own step and
+// must store the same and report every byte it read.
 #include <algorithm>
 #include <climits>
 #include <cstdio>
@@ -17,7 +18,8 @@
 
 #include "assets/model.h"
 #include "endless_fifo.h"
-#include "process.h"
+#include "files.h"
+#include "model_pieces.h"
 #include "working_directory.h"
 
 using namespace std::string_literals;
@@ -41,7 +43,7 @@ void readFromMemory(const std::string &text) {
     (void)fclose(stream);
 }
 
-// The pieces that readModelReporting reported, each with a copy of its bytes.
+// The pieces that readModelPieces reported, each with a copy of its bytes.
 struct Reported {
     ModelPiece piece;
     std::string bytes;
@@ -54,7 +56,7 @@ void keepPiece(const ModelPiece *piece, void *context) {
     pieces->back().piece.text = nullptr;
 }
 
-// Hands `text` to readModelReporting as an open stream, for slot 1; keeps the pieces in
+// Hands `text` to readModelPieces as an open stream, for slot 1; keeps the pieces in
 // `reported`.
 ModelReadEnd readReporting(const std::string &text) {
     std::string buffer = text;
@@ -64,7 +66,7 @@ ModelReadEnd readReporting(const std::string &text) {
         return modelFileEnd;
     }
     reported.clear();
-    const ModelReadEnd end = readModelReporting(loadedSlot, stream, keepPiece, &reported);
+    const ModelReadEnd end = readModelPieces(loadedSlot, stream, keepPiece, &reported);
     (void)fclose(stream);
     return end;
 }
@@ -313,7 +315,7 @@ TEST_P(Reader, StoresWhatTheLinesSay) {
         expectStore(GetParam().expected);
     }
     {
-        SCOPED_TRACE("readModelReporting");
+        SCOPED_TRACE("readModelPieces");
         const std::string &text = GetParam().text;
         const ModelReadEnd end = readReporting(text);
         expectStore(GetParam().expected);
@@ -327,7 +329,7 @@ TEST_P(Reader, StoresWhatTheLinesSay) {
         int last[pieceFace + 1] = {};
         for (const Reported &r : reported) {
             EXPECT_EQ(r.piece.line, line) << "at byte " << read.size();
-            EXPECT_EQ(r.piece.place, place) << "at byte " << read.size();
+            EXPECT_EQ(r.piece.pieceInLine, place) << "at byte " << read.size();
             EXPECT_EQ(r.piece.lineEnds, r.bytes.back() == '\n');
             EXPECT_EQ(r.piece.kind, modelPieceKind(r.bytes.c_str()));
             last[r.piece.kind] = std::max(last[r.piece.kind], r.piece.number);
@@ -382,13 +384,13 @@ TEST(ReaderFiles, MissingUnreadableOrEndlessFileGivesNoFaces) {
     EXPECT_TRUE(fifo->readerCame());
 }
 
-// The reporting reader says why it read nothing: of /dev/zero it reads no more than its
+// Check's reading says why it read nothing: of /dev/zero it reads no more than its
 // length, 0; of a pipe, nothing, for its length cannot be known.
 TEST(ReaderFiles, EndlessFileReportsNoPieces) {
     FILE *zero = std::fopen("/dev/zero", "r");
     ASSERT_NE(zero, nullptr);
     reported.clear();
-    EXPECT_EQ(readModelReporting(loadedSlot, zero, keepPiece, &reported), modelFileEnd);
+    EXPECT_EQ(readModelPieces(loadedSlot, zero, keepPiece, &reported), modelFileEnd);
     (void)std::fclose(zero);
     EXPECT_TRUE(reported.empty());
 
@@ -396,13 +398,13 @@ TEST(ReaderFiles, EndlessFileReportsNoPieces) {
     const EndlessFifo fifo(dir.file("head.obj"), "v 1 2 3\n");
     FILE *pipe = std::fopen(dir.file("head.obj").c_str(), "r");
     ASSERT_NE(pipe, nullptr);
-    EXPECT_EQ(readModelReporting(loadedSlot, pipe, keepPiece, &reported), modelLengthUnknown);
+    EXPECT_EQ(readModelPieces(loadedSlot, pipe, keepPiece, &reported), modelLengthUnknown);
     (void)std::fclose(pipe);
     EXPECT_TRUE(reported.empty());
     EXPECT_EQ(f_celkem[loadedSlot], 0);
 }
 
-// What the reporting reader says of each piece: its line and place, its bytes (NUL bytes
+// What check's reading says of each piece: its line and place, its bytes (NUL bytes
 // included), what it took it for, the record's number, whether it stored it, and how many
 // numbers the scan stored.
 TEST(ReaderReports, EachPiece) {
@@ -412,7 +414,7 @@ TEST(ReaderReports, EachPiece) {
     ASSERT_EQ(readReporting(text), modelEndMarker);
     struct Want {
         long line;
-        int place;
+        int pieceInLine;
         int bytes;
         ModelPieceKind kind;
         int number;
@@ -430,7 +432,7 @@ TEST(ReaderReports, EachPiece) {
         const ModelPiece &p = reported[k].piece;
         SCOPED_TRACE("piece " + std::to_string(k));
         EXPECT_EQ(p.line, want[k].line);
-        EXPECT_EQ(p.place, want[k].place);
+        EXPECT_EQ(p.pieceInLine, want[k].pieceInLine);
         EXPECT_EQ(p.bytes, want[k].bytes);
         // Only the first piece of the long line does not end it.
         EXPECT_EQ(p.lineEnds, k != 5);
@@ -456,7 +458,7 @@ TEST(ReaderFiles, RecordsBeyondTheCapacityAreNotStored) {
         text << "f " << k << "/1/1 1/" << k << "/1 1/1/" << k << "\n";
     }
     text << "@\n";
-    // The reporting reader says which records it left out: the two last of each kind.
+    // Check's reading says which records it left out: the two last of each kind.
     readReporting(text.str());
     std::map<int, std::vector<int>> leftOut;
     for (const Reported &r : reported) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+#include "files.h"
 #include "process.h"
 
 namespace {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bmp_bytes.h"
+#include "files.h"
 #include "process.h"
 #include "xclient.h"
 #include "xserver.h"

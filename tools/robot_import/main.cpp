@@ -1,12 +1,14 @@
 // robot-import's command line: the three commands (model, texture, check), their options, help
 // and usage errors.
 #include <algorithm>
+#include <climits>
 #include <cstdio>
-#include <cstring>
-#include <iterator> // std::begin, std::end
+#include <getopt.h> // getopt_long
+#include <iterator> // std::size
 #include <string>
 #include <vector>
 
+#include "command_line.h" // argvOf
 #include "robot_import.h"
 
 namespace {
@@ -57,7 +59,7 @@ const char *const helpText =
 // ---------------------------------------------------------------------------------------------
 
 int usageError(const std::string &message) {
-    complain(message);
+    tellUser(message);
     std::fputs(usageText, stderr);
     std::fprintf(stderr, "Try '%s --help' for more.\n", programName);
     return exitUsage;
@@ -86,81 +88,113 @@ struct Arguments {
     bool help = false;
 };
 
-// The options that only set a flag, by their long names.
-struct Flag {
-    const char *name;
-    bool Arguments::*field;
+// getopt_long's codes of the options that have no short name.
+enum LongOnly { zUpOption = 256, noSimplifyOption, floorOption };
+
+// Every option of every command; each command takes some of them.
+const option allOptions[] = {
+    {"help", no_argument, nullptr, 'h'},
+    {"output", required_argument, nullptr, 'o'},
+    {"z-up", no_argument, nullptr, zUpOption},
+    {"no-simplify", no_argument, nullptr, noSimplifyOption},
+    {"floor", no_argument, nullptr, floorOption},
 };
-const Flag flags[] = {
-    {"--z-up", &Arguments::zUp},
-    {"--no-simplify", &Arguments::noSimplify},
-    {"--floor", &Arguments::floor},
-};
 
-bool isAllowed(const std::vector<std::string> &allowed, const std::string &name) {
-    return std::find(allowed.begin(), allowed.end(), name) != allowed.end();
+// Whether `text` is the option `o` written out, by its short or its long name. Options are
+// taken only so: not grouped (-hz), not with the argument attached (-oOUT, --output=OUT), and
+// not shortened (--flo).
+bool writtenOut(const std::string &text, const option &o) {
+    return text == "--" + std::string(o.name) ||
+           (o.val < UCHAR_MAX && text == std::string{'-', static_cast<char>(o.val)});
 }
 
-// Takes the file name that follows the output option args[k] into `parsed`, and moves `k` on
-// to it. Returns an empty string, or what is wrong with the command line.
-std::string takeOutput(const std::vector<std::string> &args, size_t &k, Arguments &parsed) {
-    const std::string &option = args[k];
-    if (k + 1 >= args.size()) {
-        return "option " + option + " needs a file name";
-    }
-    if (parsed.outputGiven) {
-        return "option " + option + " given twice";
-    }
-    parsed.output = args[++k];
-    parsed.outputGiven = true;
-    if (parsed.output.empty()) {
-        return "option " + option + " needs a file name";
-    }
-    return "";
-}
-
-// Sets the flag that `option` names when it is one of `allowed`. Returns false when it names
-// no flag that the command takes.
-bool takeFlag(const std::string &option, const std::vector<std::string> &allowed,
-              Arguments &parsed) {
-    const Flag *const end = std::end(flags);
-    const Flag *const flag =
-        std::find_if(std::begin(flags), end, [&](const Flag &f) { return option == f.name; });
-    if (flag == end || !isAllowed(allowed, option)) {
-        return false;
-    }
-    parsed.*(flag->field) = true;
-    return true;
-}
-
-// Parses `args`, accepting the options in `allowed` (a list of long names). Returns an empty
-// string, or what is wrong with the command line.
-std::string parse(const std::vector<std::string> &args, const std::vector<std::string> &allowed,
-                  Arguments &parsed) {
-    bool optionsEnded = false;
-    for (size_t k = 0; k < args.size(); k++) {
-        const std::string &arg = args[k];
-        if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
-            parsed.operands.push_back(arg);
-        } else if (arg == "--") {
-            optionsEnded = true;
-        } else if (arg == "-h" || arg == "--help") {
-            parsed.help = true;
-        } else if ((arg == "-o" || arg == "--output") && isAllowed(allowed, "--output")) {
-            std::string wrong = takeOutput(args, k, parsed);
-            if (!wrong.empty()) {
-                return wrong;
-            }
-        } else if (!takeFlag(arg, allowed, parsed)) {
-            return "unknown option " + arg;
+// The options that getopt_long is to take: --help and those of `allowed` (their long names),
+// ended by a zero entry, and their short names in `shortNames`.
+std::vector<option> optionsOf(const std::vector<std::string> &allowed, std::string &shortNames) {
+    std::vector<option> options;
+    options.reserve(std::size(allOptions) + 1);
+    // "-": operands come back in order, as code 1; ":": a missing argument comes back as ':'.
+    shortNames = "-:h";
+    for (const option &o : allOptions) {
+        if (o.val == 'h' || std::find(allowed.begin(), allowed.end(), o.name) != allowed.end()) {
+            options.push_back(o);
+            shortNames += o.val == 'o' ? "o:" : "";
         }
     }
+    options.push_back({nullptr, 0, nullptr, 0});
+    return options;
+}
+
+// Takes the option that getopt_long returned as `code`, written as `text`, with its argument
+// `argument` (null when it has none), into `parsed`. Returns an empty string, or what is wrong.
+std::string takeOption(int code, const std::string &text, const char *argument, Arguments &parsed) {
+    if (code == 'h') {
+        parsed.help = true;
+    } else if (code == 'o') {
+        if (parsed.outputGiven) {
+            return "option " + text + " given twice";
+        }
+        parsed.output = argument;
+        parsed.outputGiven = true;
+        if (parsed.output.empty()) {
+            return "option " + text + " needs a file name";
+        }
+    } else {
+        bool Arguments::*const flag = code == zUpOption          ? &Arguments::zUp
+                                      : code == noSimplifyOption ? &Arguments::noSimplify
+                                                                 : &Arguments::floor;
+        parsed.*flag = true;
+    }
     return "";
+}
+
+// Parses `args`, accepting --help and the options in `allowed` (their long names). Returns an
+// empty string, or what is wrong with the command line; an error ends the parsing, so that
+// -h counts only before it.
+std::string parse(const std::vector<std::string> &args, const std::vector<std::string> &allowed,
+                  Arguments &parsed) {
+    std::string shortNames;
+    const std::vector<option> options = optionsOf(allowed, shortNames);
+    // getopt_long takes its arguments after a program name, and may reorder them.
+    std::vector<std::string> words = {programName};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char *> argv = argvOf(words);
+    const int argc = static_cast<int>(words.size());
+    // Its own messages are not ours; 0 starts it afresh.
+    opterr = 0;
+    optind = 0;
+    std::string wrong;
+    while (wrong.empty()) {
+        const int at = optind == 0 ? 1 : optind;
+        const int code =
+            getopt_long(argc, argv.data(), shortNames.c_str(), options.data(), nullptr);
+        if (code == -1) {
+            // Everything after "--" is an operand.
+            parsed.operands.insert(parsed.operands.end(), words.begin() + optind, words.end());
+            break;
+        }
+        if (code == 1) {
+            parsed.operands.emplace_back(optarg);
+            continue;
+        }
+        const std::string &text = words[static_cast<size_t>(at)];
+        const auto named = std::find_if(options.begin(), options.end() - 1, [&](const option &o) {
+            return o.val == (code == ':' ? optopt : code) && writtenOut(text, o);
+        });
+        if (code == '?' || named == options.end() - 1) {
+            wrong = "unknown option " + text;
+        } else if (code == ':') {
+            wrong = "option " + text + " needs a file name";
+        } else {
+            wrong = takeOption(code, text, optarg, parsed);
+        }
+    }
+    return wrong;
 }
 
 int runModel(const std::vector<std::string> &args) {
     Arguments a;
-    const std::string wrong = parse(args, {"--output", "--z-up", "--no-simplify"}, a);
+    const std::string wrong = parse(args, {"output", "z-up", "no-simplify"}, a);
     if (a.help) {
         return help();
     }
@@ -179,7 +213,7 @@ int runModel(const std::vector<std::string> &args) {
 
 int runTexture(const std::vector<std::string> &args) {
     Arguments a;
-    const std::string wrong = parse(args, {"--output", "--floor"}, a);
+    const std::string wrong = parse(args, {"output", "floor"}, a);
     if (a.help) {
         return help();
     }

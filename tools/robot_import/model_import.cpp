@@ -88,7 +88,7 @@ using Key2 = std::array<int64_t, 2>;
 
 // The imported triangles: every vertex of the scene's triangle meshes, and each triangle as
 // three numbers into them.
-struct Source {
+struct ImportedTriangles {
     std::vector<Vec3> positions;
     // The file's normal of each vertex, where `hasNormal`; the file gives none for vertices
     // of a mesh without normals.
@@ -137,7 +137,7 @@ class ReadingProgress : public Assimp::ProgressHandler {
 // ---------------------------------------------------------------------------------------------
 
 // A number in a comment: at most 6 significant digits, in the shorter of the two notations.
-std::string general(double value) {
+std::string sixDigits(double value) {
     // A sign, 6 digits and the point, "e", the exponent's sign and 3 digits, the terminating
     // zero: every double fits.
     char text[16];
@@ -186,9 +186,35 @@ std::vector<Key> numberRecords(const std::vector<Key> &keys, const unsigned *ind
     return records;
 }
 
+// The mesh of the triangles `indices` (three vertex numbers a triangle): its positions as
+// numbered already (`positions`, and `positionOf` for each vertex), the texture vertices of the
+// vertices (`texcoordKeys`, one a vertex) and the normals of the corners (`normalKeys`, one a
+// corner) numbered in order of first use, and its faces. Triangles whose corners print alike
+// (too small to see) are left out; the records of their corners stay.
+Mesh numberedMesh(std::vector<Key3> positions, const std::vector<unsigned> &positionOf,
+                  const std::vector<Key2> &texcoordKeys, const std::vector<Key3> &normalKeys,
+                  const std::vector<unsigned> &indices) {
+    Mesh mesh;
+    mesh.positions = std::move(positions);
+    std::vector<unsigned> texcoordOf, normalOf;
+    mesh.texcoords = numberRecords(texcoordKeys, indices.data(), indices.size(), texcoordOf);
+    mesh.normals = numberRecords(normalKeys, nullptr, normalKeys.size(), normalOf);
+    for (size_t t = 0; t < indices.size() / 3; t++) {
+        Face face;
+        for (size_t k = 0; k < 3; k++) {
+            const size_t c = 3 * t + k;
+            face[k] = {positionOf[indices[c]], texcoordOf[indices[c]], normalOf[c]};
+        }
+        if (face[0].v != face[1].v && face[1].v != face[2].v && face[0].v != face[2].v) {
+            mesh.faces.push_back(face);
+        }
+    }
+    return mesh;
+}
+
 // The triangles of every mesh of the scene, in the scene's frame.
-Source collectTriangles(const aiScene &scene, DecimalKeys &keys) {
-    Source source;
+ImportedTriangles collectTriangles(const aiScene &scene, DecimalKeys &keys) {
+    ImportedTriangles source;
     for (unsigned m = 0; m < scene.mNumMeshes; m++) {
         const aiMesh &mesh = *scene.mMeshes[m];
         if ((mesh.mPrimitiveTypes & aiPrimitiveType_TRIANGLE) == 0 || mesh.mVertices == nullptr) {
@@ -237,7 +263,7 @@ Vec3 zUpToYUp(const Vec3 &a) {
 // Moves the middle of the bounding box of the triangles' corners to the origin and scales the
 // model to `modelHeight` along y (or along its largest side, when it is flat in y). Returns the
 // scale factor, or 0 when the model has no size at all.
-double centreAndScale(Source &source, bool zUp) {
+double centreAndScale(ImportedTriangles &source, bool zUp) {
     if (zUp) {
         for (size_t i = 0; i < source.positions.size(); i++) {
             source.positions[i] = zUpToYUp(source.positions[i]);
@@ -277,7 +303,7 @@ double centreAndScale(Source &source, bool zUp) {
 // area, finds places within a distance relative to each mesh's size rather than as printed,
 // smooths within one mesh only, and where the file's faces share vertices (PLY, glTF) keeps
 // only one face's normal for each vertex.
-void makeMissingNormals(const Source &source, const std::vector<unsigned> &placeOf,
+void makeMissingNormals(const ImportedTriangles &source, const std::vector<unsigned> &placeOf,
                         size_t placeCount, std::vector<Vec3> &normals, Progress &progress) {
     normals.clear();
     const std::vector<unsigned> &corners = source.corners;
@@ -337,46 +363,29 @@ void makeMissingNormals(const Source &source, const std::vector<unsigned> &place
 // its triangle's; a model without texture coordinates gets the one texture vertex (0, 0).
 // Triangles whose corners print alike (too small to see) are left out; the records of their
 // corners stay.
-Mesh buildMesh(const Source &source, DecimalKeys &keys, Progress &progress) {
+Mesh buildMesh(const ImportedTriangles &source, DecimalKeys &keys, Progress &progress) {
     const std::vector<unsigned> &corners = source.corners;
-    Mesh mesh;
-    std::vector<unsigned> positionOf, texcoordOf, normalOf;
-    {
-        std::vector<Key3> positionKeys(source.positions.size());
-        for (size_t i = 0; i < positionKeys.size(); i++) {
-            positionKeys[i] = keyOf(keys, source.positions[i]);
-        }
-        mesh.positions = numberRecords(positionKeys, corners.data(), corners.size(), positionOf);
+    std::vector<unsigned> positionOf;
+    std::vector<Key3> positionKeys(source.positions.size());
+    for (size_t i = 0; i < positionKeys.size(); i++) {
+        positionKeys[i] = keyOf(keys, source.positions[i]);
     }
-    mesh.texcoords = numberRecords(source.texcoords, corners.data(), corners.size(), texcoordOf);
-    {
-        std::vector<Vec3> smooth;
-        makeMissingNormals(source, positionOf, mesh.positions.size(), smooth, progress);
-        std::vector<Key3> normalKeys(corners.size());
-        for (size_t t = 0; t < corners.size() / 3; t++) {
-            const Vec3 &a = source.positions[corners[3 * t]];
-            const Vec3 faceNormal = unit(cross(source.positions[corners[3 * t + 1]] - a,
-                                               source.positions[corners[3 * t + 2]] - a),
-                                         {0, 1, 0});
-            for (size_t c = 3 * t; c < 3 * t + 3; c++) {
-                const Vec3 &n =
-                    source.hasNormal[corners[c]] ? source.normals[corners[c]] : smooth[c];
-                normalKeys[c] = keyOf(keys, unit(n, faceNormal));
-            }
-        }
-        mesh.normals = numberRecords(normalKeys, nullptr, normalKeys.size(), normalOf);
-    }
+    std::vector<Key3> positions =
+        numberRecords(positionKeys, corners.data(), corners.size(), positionOf);
+    std::vector<Vec3> smooth;
+    makeMissingNormals(source, positionOf, positions.size(), smooth, progress);
+    std::vector<Key3> normalKeys(corners.size());
     for (size_t t = 0; t < corners.size() / 3; t++) {
-        Face face;
-        for (size_t k = 0; k < 3; k++) {
-            const size_t c = 3 * t + k;
-            face[k] = {positionOf[corners[c]], texcoordOf[corners[c]], normalOf[c]};
-        }
-        if (face[0].v != face[1].v && face[1].v != face[2].v && face[0].v != face[2].v) {
-            mesh.faces.push_back(face);
+        const Vec3 &a = source.positions[corners[3 * t]];
+        const Vec3 faceNormal = unit(cross(source.positions[corners[3 * t + 1]] - a,
+                                           source.positions[corners[3 * t + 2]] - a),
+                                     {0, 1, 0});
+        for (size_t c = 3 * t; c < 3 * t + 3; c++) {
+            const Vec3 &n = source.hasNormal[corners[c]] ? source.normals[corners[c]] : smooth[c];
+            normalKeys[c] = keyOf(keys, unit(n, faceNormal));
         }
     }
-    return mesh;
+    return numberedMesh(std::move(positions), positionOf, source.texcoords, normalKeys, corners);
 }
 
 bool fits(const Mesh &mesh) {
@@ -494,21 +503,10 @@ bool fitToCapacity(Mesh &mesh, DecimalKeys &keys, Progress &progress) {
             normalKeys[i + k] = keyOf(keys, unit(normalSums[kept[i + k]], faceNormal));
         }
     }
-    std::vector<unsigned> positionOf, texcoordOfVertex, normalOf;
-    Mesh fitted;
-    fitted.positions = numberRecords(mesh.positions, kept.data(), kept.size(), positionOf);
-    fitted.texcoords = numberRecords(texcoordKeys, kept.data(), kept.size(), texcoordOfVertex);
-    fitted.normals = numberRecords(normalKeys, nullptr, normalKeys.size(), normalOf);
-    for (size_t i = 0; i + 2 < kept.size(); i += 3) {
-        Face face;
-        for (size_t k = 0; k < 3; k++) {
-            face[k] = {positionOf[kept[i + k]], texcoordOfVertex[kept[i + k]], normalOf[i + k]};
-        }
-        if (face[0].v != face[1].v && face[1].v != face[2].v && face[0].v != face[2].v) {
-            fitted.faces.push_back(face);
-        }
-    }
-    mesh = std::move(fitted);
+    std::vector<unsigned> positionOf;
+    std::vector<Key3> keptPositions =
+        numberRecords(mesh.positions, kept.data(), kept.size(), positionOf);
+    mesh = numberedMesh(std::move(keptPositions), positionOf, texcoordKeys, normalKeys, kept);
     return !mesh.faces.empty() && fits(mesh);
 }
 
@@ -517,8 +515,8 @@ std::string dialectText(const Mesh &mesh, const DecimalKeys &keys, double scale)
     // Comment lines stay well within the viewer's 126 characters a line.
     std::string text = "# The robot's head, written by robot-import.\n";
     text += "# " + sizeOf(mesh) + ".\n";
-    text += "# Centred on the origin and scaled by " + general(scale) + " to " +
-            general(modelHeight) + " units tall.\n";
+    text += "# Centred on the origin and scaled by " + sixDigits(scale) + " to " +
+            sixDigits(modelHeight) + " units tall.\n";
     for (const Key3 &p : mesh.positions) {
         text += "v";
         appendRecord(text, keys, p.data(), p.size());
@@ -547,10 +545,10 @@ std::string dialectText(const Mesh &mesh, const DecimalKeys &keys, double scale)
 }
 
 // The model read from `input`, centred and scaled, as the dialect's lists; `scale` is set to
-// the scale factor. Complains and returns false when there is no model to write.
+// the scale factor. Tells the user why and returns false when there is no model to write.
 bool readModel(const std::string &input, const ModelOptions &options, Progress &progress,
                DecimalKeys &keys, Mesh &mesh, double &scale) {
-    Source source;
+    ImportedTriangles source;
     {
         Assimp::Importer importer;
         setModelImportProperties(importer);
@@ -561,11 +559,11 @@ bool readModel(const std::string &input, const ModelOptions &options, Progress &
         const aiScene *scene = importer.ReadFile(input, modelImportSteps);
         progress.end();
         if (scene == nullptr) {
-            complain(input + ": cannot read it as a model: " + importer.GetErrorString());
+            tellUser(input + ": cannot read it as a model: " + importer.GetErrorString());
             return false;
         }
         if (!countable(*scene)) {
-            complain(input + ": too large to import: more than " +
+            tellUser(input + ": too large to import: more than " +
                      withCommas(static_cast<long long>(indexLimit)) + " vertices or corners");
             return false;
         }
@@ -573,26 +571,26 @@ bool readModel(const std::string &input, const ModelOptions &options, Progress &
         // The scene is freed here, before the work on the triangles.
     }
     if (source.corners.empty()) {
-        complain(input + ": holds no triangles (no faces, only points and lines, or only triangles "
+        tellUser(input + ": holds no triangles (no faces, only points and lines, or only triangles "
                          "without area)");
         return false;
     }
     for (const unsigned i : source.corners) {
         if (!finite(source.positions[i])) {
-            complain(input + ": holds coordinates that are not finite numbers");
+            tellUser(input + ": holds coordinates that are not finite numbers");
             return false;
         }
     }
     scale = centreAndScale(source, options.zUp);
     if (scale == 0) {
-        complain(input + ": has no size: all its vertices are in one place");
+        tellUser(input + ": has no size: all its vertices are in one place");
         return false;
     }
     progress.begin("making normals and merging vertices");
     mesh = buildMesh(source, keys, progress);
     progress.end();
     if (mesh.faces.empty()) {
-        complain(input + ": holds no triangles large enough to see");
+        tellUser(input + ": holds no triangles large enough to see");
         return false;
     }
     return true;
@@ -617,29 +615,29 @@ int importModel(const std::string &input, const std::string &output, const Model
                                    " vertices, texture vertices and normals, and " +
                                    withCommas(faceLimit) + " triangles";
         if (!options.simplify) {
-            complain(input + ": too large for the viewer: " + was + "; " + limits +
+            tellUser(input + ": too large for the viewer: " + was + "; " + limits +
                      " (leave out --no-simplify to simplify it)");
             return exitFailed;
         }
         const size_t before = mesh.faces.size();
         if (!fitToCapacity(mesh, keys, progress)) {
-            complain(input + ": too large for the viewer (" + was +
+            tellUser(input + ": too large for the viewer (" + was +
                      ") and cannot be simplified to fit; " + limits);
             return exitFailed;
         }
         if (mesh.faces.size() < before) {
-            complain(input + ": simplified from " + withCommas(static_cast<long long>(before)) +
+            tellUser(input + ": simplified from " + withCommas(static_cast<long long>(before)) +
                      " to " + withCommas(static_cast<long long>(mesh.faces.size())) +
                      " triangles to fit in the viewer (" + was + " before; " + limits + ")");
         } else {
-            complain(input +
+            tellUser(input +
                      ": gave each vertex one normal and one texture vertex to fit in the viewer (" +
                      was + " before; " + limits + ")");
         }
     }
     progress.begin("writing " + output);
     const std::string text = dialectText(mesh, keys, scale);
-    // Ended before writeOutput, which may complain.
+    // Ended before writeOutput, which may tell the user why it failed.
     progress.end();
     if (!writeOutput(output, text)) {
         return exitFailed;

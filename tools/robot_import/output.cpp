@@ -78,33 +78,33 @@ std::string counted(long long count, const char *one, const char *many) {
     return withCommas(count) + " " + (count == 1 ? one : many);
 }
 
-void complain(const std::string &message) {
+void tellUser(const std::string &message) {
     std::fprintf(stderr, "%s: %s\n", programName, message.c_str());
 }
 
 bool checkInputAndOutput(const std::string &input, const std::string &output) {
     struct stat in {};
     if (stat(input.c_str(), &in) != 0) {
-        complain(input + ": " + std::strerror(errno));
+        tellUser(input + ": " + std::strerror(errno));
         return false;
     }
     if (!S_ISREG(in.st_mode)) {
-        complain(input + ": not a regular file");
+        tellUser(input + ": not a regular file");
         return false;
     }
     if (access(input.c_str(), R_OK) != 0) {
-        complain(input + ": " + std::strerror(errno));
+        tellUser(input + ": " + std::strerror(errno));
         return false;
     }
     struct stat out {};
     if (stat(output.c_str(), &out) == 0) {
         // The same file under another name (or a link to it): writing would destroy the input.
         if (out.st_dev == in.st_dev && out.st_ino == in.st_ino) {
-            complain(output + ": is the input file itself; give another output name with -o");
+            tellUser(output + ": is the input file itself; give another output name with -o");
             return false;
         }
         if (S_ISDIR(out.st_mode)) {
-            complain(output + ": is a directory; give a file name with -o");
+            tellUser(output + ": is a directory; give a file name with -o");
             return false;
         }
     }
@@ -116,7 +116,7 @@ bool writeOutput(const std::string &path, const std::string &bytes) {
     std::string temporary = directoryOf(path) + "/." + fileNameOf(path) + ".XXXXXX";
     const int fd = mkstemp(temporary.data());
     if (fd < 0) {
-        complain(path + ": cannot write in its directory: " + std::strerror(errno));
+        tellUser(path + ": cannot write in its directory: " + std::strerror(errno));
         return false;
     }
     const bool written = fchmod(fd, permissionsUnderUmask()) == 0 && writeAll(fd, bytes);
@@ -124,13 +124,13 @@ bool writeOutput(const std::string &path, const std::string &bytes) {
     if (close(fd) != 0 || !written) {
         const int error = written ? errno : writeError;
         unlink(temporary.c_str());
-        complain(path + ": cannot write: " + std::strerror(error));
+        tellUser(path + ": cannot write: " + std::strerror(error));
         return false;
     }
     if (rename(temporary.c_str(), path.c_str()) != 0) {
         const int error = errno;
         unlink(temporary.c_str());
-        complain(path + ": cannot write: " + std::strerror(error));
+        tellUser(path + ": cannot write: " + std::strerror(error));
         return false;
     }
     return true;

@@ -63,14 +63,15 @@ std::string withCommas(long long count);
 // number.
 std::string counted(long long count, const char *one, const char *many);
 
-// Prints "robot-import: `message`" on standard error.
-void complain(const std::string &message);
+// Prints "robot-import: `message`" on standard error: why a command failed, or what the user
+// should know of its work (a model simplified, a picture's transparency left out).
+void tellUser(const std::string &message);
 
 // Checks, before any work, that `input` is a regular file that can be read and that `output`
-// is not the same file (nor a directory). Complains and returns false when it is not so.
+// is not the same file (nor a directory). Tells the user why and returns false when it is not so.
 bool checkInputAndOutput(const std::string &input, const std::string &output);
 
 // Writes `bytes` to `path` through a temporary file in the same directory, renamed over `path`
 // only once everything is written, so that a failure leaves no partial file and whatever
-// `path` held before stays as it was. Complains and returns false on failure.
+// `path` held before stays as it was. Tells the user why and returns false on failure.
 bool writeOutput(const std::string &path, const std::string &bytes);

@@ -88,11 +88,11 @@ int importTexture(const std::string &input, const std::string &output,
     }
     int width = 0, height = 0, channels = 0;
     if (stbi_info(input.c_str(), &width, &height, &channels) == 0) {
-        complain(input + ": cannot read it as a picture: " + stbi_failure_reason());
+        tellUser(input + ": cannot read it as a picture: " + stbi_failure_reason());
         return exitFailed;
     }
     if (width <= 0 || height <= 0 || static_cast<long long>(width) * height > largestPicture) {
-        complain(input + ": " + std::to_string(width) + " x " + std::to_string(height) +
+        tellUser(input + ": " + std::to_string(width) + " x " + std::to_string(height) +
                  " pixels is more than robot-import reads (" + withCommas(largestPicture) +
                  " pixels)");
         return exitFailed;
@@ -101,13 +101,13 @@ int importTexture(const std::string &input, const std::string &output,
     const std::unique_ptr<unsigned char, FreePicture> picture(
         stbi_load(input.c_str(), &width, &height, &loadedChannels, bytesPerPixel));
     if (picture == nullptr) {
-        complain(input + ": cannot read it as a picture: " + stbi_failure_reason());
+        tellUser(input + ": cannot read it as a picture: " + stbi_failure_reason());
         return exitFailed;
     }
     // Transparency has nothing to show through in the viewer: the colours are taken as they
     // are, whatever their alpha.
     if (channels == 2 || channels == 4) {
-        complain(input + ": its transparency is left out; the viewer shows every pixel opaque");
+        tellUser(input + ": its transparency is left out; the viewer shows every pixel opaque");
     }
     const int sideX = powerOfTwoSide(width), sideY = powerOfTwoSide(height);
     const unsigned char *pixels = picture.get();
@@ -116,7 +116,7 @@ int importTexture(const std::string &input, const std::string &output,
         resampled.resize(static_cast<size_t>(sideX) * sideY * bytesPerPixel);
         if (stbir_resize_uint8_srgb(picture.get(), width, height, 0, resampled.data(), sideX, sideY,
                                     0, bytesPerPixel, STBIR_ALPHA_CHANNEL_NONE, 0) == 0) {
-            complain(input + ": cannot resample it");
+            tellUser(input + ": cannot resample it");
             return exitFailed;
         }
         pixels = resampled.data();

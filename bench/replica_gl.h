@@ -1,4 +1,4 @@
-// The same-drawing floor: the OpenGL calls of robot's start-up and of one of its frames, issued
+// The same-drawing replica: the OpenGL calls of robot's start-up and of one of its frames, issued
 // as plain calls with nothing around them (no model file to parse, no image file to read four
 // times, no tables or loops, no motion state). What robot costs above this is the cost of its
 // own code; what this costs above the bare clear-and-swap program is the cost of what the scene
@@ -9,8 +9,8 @@
 #include <vector>
 
 // What the start-up calls need, prepared beforehand from the same files that robot reads (see
-// floor_data.h): the model list's corners, and the wall image's pixels.
-struct FloorData {
+// replica_data.h): the model list's corners, and the wall image's pixels.
+struct ReplicaData {
     // Faces in the model list, and for each of their corners, in order, 8 floats: the normal
     // (x, y, z), the texture coordinate (s, t) and the position (x, y, z).
     int faceCount = 0;
@@ -20,19 +20,19 @@ struct FloorData {
     std::vector<unsigned char> pixels;
 };
 
-// Files in which the floor finds its data, in its working directory.
-constexpr const char *floorMeshFile = "floor.mesh";
-constexpr const char *floorImageFile = "floor.image";
+// Files in which the replica finds its data, in its working directory.
+constexpr const char *replicaMeshFile = "replica.mesh";
+constexpr const char *replicaImageFile = "replica.image";
 
-// Reads the floor's data from `dir`; false when the files are missing or damaged.
-bool readFloorData(const std::string &dir, FloorData &data);
+// Reads the replica's data from `dir`; false when the files are missing or damaged.
+bool readReplicaData(const std::string &dir, ReplicaData &data);
 
 // robot's start-up calls after the model file was read: the full-screen request, then
-// floorSetup. Needs a current OpenGL context.
-void floorStartup(const FloorData &data);
+// replicaSetup. Needs a current OpenGL context.
+void replicaStartup(const ReplicaData &data);
 // The render state, the model list (display list 8), 2D texturing off, and the four textures.
-void floorSetup(const FloorData &data);
+void replicaSetup(const ReplicaData &data);
 
 // One frame of robot, with the head at its starting place and angles, in a window of the given
 // size: clear, projection, camera, room, head, flush and swap.
-void floorFrame(int width, int height);
+void replicaFrame(int width, int height);

@@ -1,6 +1,6 @@
-// The same-drawing floor's data, made with robot's own model reader, model walk and image
-// reader, so that the floor hands OpenGL exactly what robot hands it.
-#include "floor_data.h"
+// The same-drawing replica's data, made with robot's own model reader, model walk and image
+// reader, so that the replica hands OpenGL exactly what robot hands it.
+#include "replica_data.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -33,7 +33,7 @@ void writeBytes(const std::string &path, const void *bytes, size_t size) {
 
 } // namespace
 
-void makeFloorData(const std::string &dir, FloorData &data) {
+void makeReplicaData(const std::string &dir, ReplicaData &data) {
     const WorkingDirectory workDir(dir);
     loadModel();
     data.corners.clear();
@@ -51,20 +51,20 @@ void makeFloorData(const std::string &dir, FloorData &data) {
     std::free(pixels);
 }
 
-void writeFloorData(const std::string &dir) {
-    FloorData data;
-    makeFloorData(dir, data);
+void writeReplicaData(const std::string &dir) {
+    ReplicaData data;
+    makeReplicaData(dir, data);
     std::vector<unsigned char> mesh(sizeof(int32_t) + data.corners.size() * sizeof(float));
     const int32_t faceCount = data.faceCount;
     std::copy_n(reinterpret_cast<const unsigned char *>(&faceCount), sizeof faceCount,
                 mesh.begin());
     std::copy_n(reinterpret_cast<const unsigned char *>(data.corners.data()),
                 data.corners.size() * sizeof(float), mesh.begin() + sizeof faceCount);
-    writeBytes(dir + "/" + floorMeshFile, mesh.data(), mesh.size());
+    writeBytes(dir + "/" + replicaMeshFile, mesh.data(), mesh.size());
 
     std::vector<unsigned char> image(2 * sizeof(int32_t) + data.pixels.size());
     const int32_t sides[2] = {data.imageWidth, data.imageHeight};
     std::copy_n(reinterpret_cast<const unsigned char *>(sides), sizeof sides, image.begin());
     std::copy_n(data.pixels.begin(), data.pixels.size(), image.begin() + sizeof sides);
-    writeBytes(dir + "/" + floorImageFile, image.data(), image.size());
+    writeBytes(dir + "/" + replicaImageFile, image.data(), image.size());
 }

@@ -1,5 +1,5 @@
-// The same-drawing floor's OpenGL calls: robot's start-up and frame, written out one by one.
-#include "floor_gl.h"
+// The same-drawing replica's OpenGL calls: robot's start-up and frame, written out one by one.
+#include "replica_gl.h"
 
 #include <GL/glu.h>
 #include <GL/glut.h>
@@ -9,7 +9,7 @@
 namespace {
 
 // Texture names, as glGenTextures gives them at start-up.
-GLuint floorTextures[4] = {};
+GLuint replicaTextures[4] = {};
 
 // The light and the material (RGBA, or a homogeneous position).
 const GLfloat lightAmbient[4] = {0.5f, 0.5f, 0.5f, 1.0f};
@@ -24,7 +24,7 @@ bool readItems(std::FILE *file, void *to, size_t size, size_t count) {
     return std::fread(to, size, count, file) == count;
 }
 
-bool readMesh(const std::string &path, FloorData &data) {
+bool readMesh(const std::string &path, ReplicaData &data) {
     std::FILE *file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
         return false;
@@ -41,7 +41,7 @@ bool readMesh(const std::string &path, FloorData &data) {
     return ok;
 }
 
-bool readImage(const std::string &path, FloorData &data) {
+bool readImage(const std::string &path, ReplicaData &data) {
     std::FILE *file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
         return false;
@@ -60,7 +60,7 @@ bool readImage(const std::string &path, FloorData &data) {
     return ok;
 }
 
-void loadTexture(GLuint name, const FloorData &data) {
+void loadTexture(GLuint name, const ReplicaData &data) {
     glBindTexture(GL_TEXTURE_2D, name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
@@ -72,16 +72,17 @@ void loadTexture(GLuint name, const FloorData &data) {
 
 } // namespace
 
-bool readFloorData(const std::string &dir, FloorData &data) {
-    return readMesh(dir + "/" + floorMeshFile, data) && readImage(dir + "/" + floorImageFile, data);
+bool readReplicaData(const std::string &dir, ReplicaData &data) {
+    return readMesh(dir + "/" + replicaMeshFile, data) &&
+           readImage(dir + "/" + replicaImageFile, data);
 }
 
-void floorStartup(const FloorData &data) {
+void replicaStartup(const ReplicaData &data) {
     glutFullScreen();
-    floorSetup(data);
+    replicaSetup(data);
 }
 
-void floorSetup(const FloorData &data) {
+void replicaSetup(const ReplicaData &data) {
     glClearColor(0.0f, 0.0f, 0.1f, 0.0f);
     glClearDepth(1.0);
     glEnable(GL_DEPTH_TEST);
@@ -116,14 +117,14 @@ void floorSetup(const FloorData &data) {
     glDisable(GL_TEXTURE_2D);
 
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glGenTextures(4, floorTextures);
-    loadTexture(floorTextures[0], data);
-    loadTexture(floorTextures[1], data);
-    loadTexture(floorTextures[2], data);
-    loadTexture(floorTextures[3], data);
+    glGenTextures(4, replicaTextures);
+    loadTexture(replicaTextures[0], data);
+    loadTexture(replicaTextures[1], data);
+    loadTexture(replicaTextures[2], data);
+    loadTexture(replicaTextures[3], data);
 }
 
-void floorFrame(int width, int height) {
+void replicaFrame(int width, int height) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -138,7 +139,7 @@ void floorFrame(int width, int height) {
     glColor3f(1.0f, 0.0f, 0.0f);
     glEnable(GL_TEXTURE_2D);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-    glBindTexture(GL_TEXTURE_2D, floorTextures[1]);
+    glBindTexture(GL_TEXTURE_2D, replicaTextures[1]);
     glDisable(GL_LIGHTING);
     glBegin(GL_QUADS);
     glTexCoord2f(0, 0), glVertex3f(-40, -5, 20);
@@ -148,7 +149,7 @@ void floorFrame(int width, int height) {
     glEnd();
     glEnable(GL_TEXTURE_2D);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-    glBindTexture(GL_TEXTURE_2D, floorTextures[2]);
+    glBindTexture(GL_TEXTURE_2D, replicaTextures[2]);
     glBegin(GL_QUADS);
     glTexCoord2f(0, 4), glVertex3f(-40, 50, 20);
     glTexCoord2f(4, 4), glVertex3f(-40, -5, 20);

@@ -1,0 +1,139 @@
+// robot-import check of the wall image: the viewer's own reader says whether it takes the file
+// and why not; this check words that, and looks at what the viewer ignores or cannot know: the
+// header's signature, compression and pixel-data offset, padded rows, and sides that not every
+// OpenGL takes.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "assets/texture.h" // bitmapReadFile, the header's layout
+#include "check.h"
+#include "check_files.h"
+#include "check_report.h"
+#include "check_wording.h"
+#include "little_endian.h"
+#include "robot_import.h" // withCommas
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Constants
+// ---------------------------------------------------------------------------------------------
+
+// The image header's fields that the viewer ignores and that this check looks at, little-endian:
+// signature (bytes 0 and 1), pixel-data offset, compression.
+constexpr size_t dataOffsetField = 10;
+constexpr size_t compressionField = 30;
+// Largest side that every OpenGL implementation the viewer may meet is taken to accept.
+constexpr long long largestSafeSide = 1024;
+
+// ---------------------------------------------------------------------------------------------
+// Functions
+// ---------------------------------------------------------------------------------------------
+
+// The file's header, read from its start (the reader has read past it): the fields that the
+// viewer ignores, and the numbers of the words. Shorter when the file is.
+std::string headerOf(FILE *stream) {
+    std::string header(bitmapHeaderSize, '\0');
+    const size_t got = std::fseek(stream, 0, SEEK_SET) == 0
+                           ? std::fread(header.data(), 1, header.size(), stream)
+                           : 0;
+    header.resize(got);
+    return header;
+}
+
+bool powerOfTwo(long long side) {
+    return side > 0 && (side & (side - 1)) == 0;
+}
+
+} // namespace
+
+void checkImage(Report &report, const std::string &path, const std::string &file) {
+    FileStatus status;
+    FILE *stream = openForCheck(report, path, file, "image-missing", quitsText, status);
+    if (stream == nullptr) {
+        return;
+    }
+    // The viewer's own reader, as each of its four texture loads runs it.
+    int width = 0, height = 0;
+    unsigned char *pixels = nullptr;
+    const BitmapReason reason = bitmapReadFile(stream, &width, &height, &pixels);
+    if (reason != bitmapAccepted && !status.regular) {
+        (void)std::fclose(stream);
+        std::printf("%s: the viewer cannot load it.\n", file.c_str());
+        report.problem("not-regular", file, 0,
+                       std::string("this is not a regular file: ") + quitsText);
+        return;
+    }
+    const std::string header = headerOf(stream);
+    // The file was only read: a failure to close it loses nothing.
+    (void)std::fclose(stream);
+    const long long length = status.size;
+    if (reason != bitmapAccepted) {
+        std::printf("%s: the viewer cannot load it.\n", file.c_str());
+        // The header's numbers, where it is whole (its sides and bits may be what was refused).
+        const bool whole = header.size() >= static_cast<size_t>(bitmapHeaderSize);
+        const long long headerWidth =
+            whole ? static_cast<std::int32_t>(getLittleEndian(header, bitmapWidthOffset, 4)) : 0;
+        const long long headerHeight =
+            whole ? static_cast<std::int32_t>(getLittleEndian(header, bitmapHeightOffset, 4)) : 0;
+        const unsigned bits = whole ? getLittleEndian(header, bitmapBitsOffset, 2) : 0;
+        const auto [tag, why] = refusal(reason, headerWidth, headerHeight, bits, length);
+        report.problem(tag, file, 0, why + ": " + quitsText);
+        return;
+    }
+    std::free(pixels);
+    std::printf("%s: %d x %d pixels, 24 bits a pixel: the viewer loads it.\n", file.c_str(), width,
+                height);
+
+    const std::uint32_t dataOffset = getLittleEndian(header, dataOffsetField, 4);
+    const std::uint32_t compression = getLittleEndian(header, compressionField, 4);
+    if (header[0] != 'B' || header[1] != 'M') {
+        report.note(
+            "signature", file, 0,
+            "the file does not begin with \"BM\": the viewer does not mind, other programs will");
+    }
+    if (compression != 0) {
+        report.problem("compression", file, 0,
+                       "the image is compressed (method " + std::to_string(compression) +
+                           "): the viewer takes the compressed bytes for pixels, and shows "
+                           "garbage");
+    }
+    if (dataOffset != static_cast<std::uint32_t>(bitmapHeaderSize)) {
+        report.problem("data-offset", file, 0,
+                       "the image's pixels begin at byte " + withCommas(dataOffset) +
+                           ", but the viewer reads them from byte 54 on: the picture comes out "
+                           "shifted, in the wrong colours");
+    }
+    const long long rowBytes = 3LL * width;
+    const long long paddedRow = (rowBytes + 3) / 4 * 4;
+    if (rowBytes != paddedRow) {
+        if (length - bitmapHeaderSize >= paddedRow * height) {
+            report.problem("padding", file, 0,
+                           "the image's rows are " + std::to_string(width) +
+                               " pixels wide, which a BMP pads to a multiple of 4 bytes; the "
+                               "viewer reads the filler bytes as pixels, and the picture comes "
+                               "out sheared (use a width that is a multiple of 4)");
+        } else {
+            report.note(
+                "padding", file, 0,
+                "the image's rows are stored without the padding to 4 bytes that a BMP has: the "
+                "viewer shows it right, other programs will not");
+        }
+    }
+    if (!powerOfTwo(width) || !powerOfTwo(height)) {
+        report.problem("power-of-two", file, 0,
+                       std::to_string(width) + " x " + std::to_string(height) +
+                           ": sides that are not powers of two; OpenGL 1.1 refuses such a "
+                           "texture, and the viewer then draws the room flat red (Mesa and most "
+                           "current drivers accept it; robot-import texture resamples the "
+                           "picture)");
+    }
+    if (width > largestSafeSide || height > largestSafeSide) {
+        report.note("large", file, 0,
+                    "sides over " + std::to_string(largestSafeSide) +
+                        " pixels may be more than some OpenGL implementations take; the viewer "
+                        "then draws the room flat red");
+    }
+}
