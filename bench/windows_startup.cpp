@@ -12,8 +12,6 @@
 // both builds are timed alike, from outside, to within the poll's few milliseconds. robot.exe is
 // timed twice: with Wine's server started afresh by each run (as the first program of a session
 // starts), and with a server kept running (`wineserver -p`) as later ones find it.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -42,24 +40,13 @@ Environment wineEnvironment() {
 
 using Clock = std::chrono::steady_clock;
 
-// Green pixels of the lit head on the screen.
+// Pixels of the lit head on the screen.
 long greenPixels(XClient &client) {
-    const int width = client.screenWidth(), height = client.screenHeight();
-    XImage *image =
-        XGetImage(client.display(), DefaultRootWindow(client.display()), 0, 0,
-                  static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap);
-    if (image == nullptr) {
-        return 0;
-    }
+    const Screenshot shot = client.screenshot();
     long count = 0;
-    for (int y = 0; y < height; y++) {
-        for (int x = 0; x < width; x++) {
-            const unsigned long pixel = XGetPixel(image, x, y);
-            const unsigned long r = (pixel >> 16) & 0xff, g = (pixel >> 8) & 0xff, b = pixel & 0xff;
-            count += g > 60 && g > 2 * r && g > 2 * b ? 1 : 0;
-        }
+    for (size_t at = 0; at < shot.rgb.size(); at += 3) {
+        count += isLitHead(&shot.rgb[at]) ? 1 : 0;
     }
-    XDestroyImage(image);
     return count;
 }
 

@@ -18,11 +18,6 @@ constexpr int reactTimeoutMs = 20000;
 // Pixels that change between two screenshots of a turning head, at the least.
 constexpr long turningPixels = 200;
 
-// The lit head is green; neither the room nor the background is.
-bool isHead(const uint8_t *p) {
-    return p[1] > 60 && p[1] > 2 * p[0] && p[1] > 2 * p[2];
-}
-
 struct HeadOnScreen {
     long pixels = 0;
     int top = 1 << 30, bottom = -1;
@@ -35,7 +30,7 @@ HeadOnScreen findHead(const Screenshot &shot) {
     HeadOnScreen head;
     for (int y = 0; y < shot.height; y++) {
         for (int x = 0; x < shot.width; x++) {
-            if (isHead(shot.at(x, y))) {
+            if (isLitHead(shot.at(x, y))) {
                 head.pixels++;
                 head.top = std::min(head.top, y);
                 head.bottom = std::max(head.bottom, y);

@@ -12,6 +12,12 @@ struct WindowGeometry {
     int x = 0, y = 0, width = 0, height = 0;
 };
 
+// Whether a screen pixel (red, green, blue) shows the viewer's lit head: the head is green under
+// its green light; neither the stone room nor the background is.
+inline bool isLitHead(const uint8_t *p) {
+    return p[1] > 60 && p[1] > 2 * p[0] && p[1] > 2 * p[2];
+}
+
 // The screen's pixels, row by row from the top, three bytes (red, green, blue) each.
 struct Screenshot {
     int width = 0, height = 0;

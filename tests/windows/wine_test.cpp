@@ -61,11 +61,6 @@ void endWine() {
     runWineTool({"wineserver", "-w"});
 }
 
-// The lit head is green; neither the room nor the background is.
-bool isHead(const uint8_t *p) {
-    return p[1] > 60 && p[1] > 2 * p[0] && p[1] > 2 * p[2];
-}
-
 // A frame as it is on the screen, with where the program's window lies.
 struct Frame {
     WindowGeometry window;
@@ -91,7 +86,7 @@ struct Frame {
         for (int y = 0; y < window.height; y++) {
             for (int x = 0; x < window.width; x++) {
                 const uint8_t *p = at(x, y);
-                if (p != nullptr && isHead(p)) {
+                if (p != nullptr && isLitHead(p)) {
                     pixels++;
                     columns += x;
                 }
