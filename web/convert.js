@@ -13,16 +13,16 @@ window.robotConvert = (function () {
   const modelName = 'head.obj';
   const imageName = 'wall7.bmp';
 
-  // How long a conversion may run before it is ended, in seconds, for a file of `bytes`: the
-  // same rule as robot-import's default time limit on the desktop, a base and an allowance per
-  // megabyte of the file, far above what any honest file takes. `?convert-limit=SECONDS` in the
-  // page's address sets another, as robot-import's option does on the desktop (the browser
-  // tests set a short one this way).
+  // How long a conversion may run before it is ended, in whole seconds, for a file of `bytes`:
+  // robot-import's default time limit on the desktop (tools/robot_import/guard.h, where the
+  // figures are measured), a base and an allowance per MiB of the file, far above what any
+  // honest file takes. `?time-limit=SECONDS` in the page's address sets another, as
+  // robot-import's --time-limit does (the browser tests set a short one this way).
   const limitBaseSeconds = 60;
-  const limitSecondsPerMB = 2;
+  const limitSecondsPerMiB = 3;
   function limitSeconds(bytes) {
-    const asked = Number(new URLSearchParams(window.location.search).get('convert-limit'));
-    return asked > 0 ? asked : limitBaseSeconds + limitSecondsPerMB * (bytes / 1e6);
+    const asked = Number(new URLSearchParams(window.location.search).get('time-limit'));
+    return asked > 0 ? asked : Math.ceil(limitBaseSeconds + limitSecondsPerMiB * bytes / 1048576);
   }
 
   // How often the converting line is redrawn, in milliseconds: its seconds move even while
@@ -141,12 +141,13 @@ window.robotConvert = (function () {
 
   // What the conversion `c` ({ command, name }) says when the library reading its file did not
   // finish, `how`: in the words of robot-import on the desktop when its reading process
-  // crashes or runs past its time limit (the page knows no signal).
+  // crashes or runs past its time limit (the page knows no signal), the format named as there.
   function libraryStopped(c, how) {
     const library = c.command === 'texture' ? 'picture library' : 'model library';
-    const format = typeOf(c.name).toUpperCase() || 'its format';
-    return `the ${library} ${how} while reading it: the file is damaged, or uses a form of ` +
-           `${format} that it cannot read`;
+    const type = typeOf(c.name);
+    const format = ['gltf', 'glb'].includes(type) ? 'glTF' : type.toUpperCase();
+    return `the ${library} ${how} while reading it: the file is damaged, or ` +
+           (format ? `uses a form of ${format}` : 'in a form') + ' that it cannot read';
   }
 
   // The worker has ended by itself, or failed: `reason` is what the browser said, if anything.
@@ -162,7 +163,8 @@ window.robotConvert = (function () {
   function startLimit(request) {
     const seconds = limitSeconds(request.size);
     request.timer = setTimeout(() => endWorker((r) => failure(r, r === request
-      ? libraryStopped(r, `ran past its time limit (${Math.round(seconds)} s)`)
+      ? libraryStopped(r, `ran past the time limit of ${seconds} s`) +
+        ' (?time-limit=SECONDS in the page\'s address sets another limit)'
       : 'not converted: the converter was stopped for the file before it')), seconds * 1000);
   }
 

@@ -287,17 +287,18 @@ async function assertViewerWentOn(page) {
                    [1, 'running']);
 }
 
-for (const [name, bytes, said] of [
-  ['endless.ply', endlessPly,
-   new RegExp('^robot-import: endless\\.ply: the model library ran past its time limit ' +
-              `\\(${shortLimit} s\\) while reading it: the file is damaged, or uses a form of ` +
-              'PLY that it cannot read\\. The viewer goes on as it was\\.$')],
-  ['crashing.ply', crashingPly(),
+for (const [name, what, bytes, said] of [
+  ['endless.ply', 'reads for ever, and is ended at the time limit', endlessPly,
+   new RegExp('^robot-import: endless\\.ply: the model library ran past the time limit of ' +
+              `${shortLimit} s while reading it: the file is damaged, or uses a form of PLY ` +
+              'that it cannot read \\(\\?time-limit=SECONDS in the page\'s address sets ' +
+              'another limit\\)\\. The viewer goes on as it was\\.$')],
+  ['crashing.ply', 'ends the WebAssembly module', crashingPly(),
    /^robot-import: crashing\.ply: the model library stopped while reading it: the file is damaged, or uses a form of PLY that it cannot read\. The viewer goes on as it was\.$/],
 ]) {
-  test(`${name}: the library's fault ends the conversion with its line (the hang at the time ` +
-       'limit), and the viewer goes on drawing', async () => {
-    const page = await openPage(suite.browser, `${suite.site.url}?convert-limit=${shortLimit}`,
+  test(`${name}: the model library ${what}: the line says so in the desktop's words, and the ` +
+       'viewer goes on drawing', async () => {
+    const page = await openPage(suite.browser, `${suite.site.url}?time-limit=${shortLimit}`,
                                 800, 600);
     try {
       await dropFiles(page, { [name]: bytes });
