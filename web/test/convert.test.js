@@ -294,7 +294,9 @@ for (const [name, what, bytes, said] of [
               'that it cannot read \\(\\?time-limit=SECONDS in the page\'s address sets ' +
               'another limit\\)\\. The viewer goes on as it was\\.$')],
   ['crashing.ply', 'ends the WebAssembly module', crashingPly(),
-   /^robot-import: crashing\.ply: the model library stopped while reading it: the file is damaged, or uses a form of PLY that it cannot read\. The viewer goes on as it was\.$/],
+   new RegExp('^robot-import: crashing\\.ply: the model library stopped while reading it: the ' +
+              'file is damaged, or uses a form of PLY that it cannot read\\. The viewer goes ' +
+              'on as it was\\.$')],
 ]) {
   test(`${name}: the model library ${what}: the line says so in the desktop's words, and the ` +
        'viewer goes on drawing', async () => {
@@ -362,7 +364,9 @@ for (const [how, end, said] of [
       const result = await converted(page);
       await held.abort().catch(() => {});
       assert.equal(result.state, 'failed');
-      assert.match(result.line, /^robot-import: pyramid\.stl: the converter stopped before it had finished: .+\. The viewer goes on as it was\.$/);
+      assert.match(result.line, new RegExp('^robot-import: pyramid\\.stl: the converter stopped ' +
+                                           'before it had finished: .+\\. The viewer goes on ' +
+                                           'as it was\\.$'));
       assert.match(result.line, said);
       await assertViewerWentOn(page);
     } finally {
