@@ -14,16 +14,23 @@ window.robotConvert = (function () {
   const imageName = 'wall7.bmp';
 
   // How long a conversion may run before it is ended, in whole seconds, for a file of `bytes`:
-  // robot-import's default time limit on the desktop (tools/robot_import/guard.h, where the
-  // figures are measured), a base and an allowance per MiB of the file, far above what any
-  // honest file takes. `?time-limit=SECONDS` in the page's address sets another, as
-  // robot-import's --time-limit does (the browser tests set a short one this way).
+  // the same rule and figures as robot-import's default time limit on the desktop (its
+  // timeLimitBase and timeLimitPerMiB, measured there), a base and an allowance per MiB of the
+  // file, far above what any honest file takes. `?time-limit=SECONDS` in the page's address
+  // sets another, as robot-import's --time-limit does (the browser tests set a short one so).
   const limitBaseSeconds = 60;
   const limitSecondsPerMiB = 3;
   function limitSeconds(bytes) {
     const asked = Number(new URLSearchParams(window.location.search).get('time-limit'));
-    return asked > 0 ? asked : Math.ceil(limitBaseSeconds + limitSecondsPerMiB * bytes / 1048576);
+    return asked > 0 ? asked
+                     : Math.ceil(limitBaseSeconds + limitSecondsPerMiB * (bytes / 1048576));
   }
+
+  // The longest wait a browser's timer takes, in milliseconds (about 24.8 days).
+  const longestTimer = 2 ** 31 - 1;
+
+  // The runtime's and robot-import's words for memory run out.
+  const outOfMemory = /bad_alloc|out of memory|\bOOM\b|enlarge memory/i;
 
   // How often the converting line is redrawn, in milliseconds: its seconds move even while
   // robot-import reports nothing.
@@ -165,7 +172,8 @@ window.robotConvert = (function () {
     request.timer = setTimeout(() => endWorker((r) => failure(r, r === request
       ? libraryStopped(r, `ran past the time limit of ${seconds} s`) +
         ' (?time-limit=SECONDS in the page\'s address sets another limit)'
-      : 'not converted: the converter was stopped for the file before it')), seconds * 1000);
+      : 'not converted: the converter was stopped for the file before it')),
+    Math.min(seconds * 1000, longestTimer));
   }
 
   function startWorker() {
@@ -235,14 +243,15 @@ window.robotConvert = (function () {
   // simplification, a warning) and what it wrote; or its error alone.
   function said(c, result) {
     const lines = (result.err + result.out).split('\n').map((l) => l.trim()).filter((l) => l);
-    if (result.fault && !/\bOOM\b|enlarge memory/i.test(result.fault)) {
-      return `robot-import: ${c.name}: ` + libraryStopped(c, 'stopped');
+    // WebAssembly's memory ends at 2 GiB, far below the desktop's.
+    const tooLarge = ': the model is too large for the browser\'s memory';
+    if (result.fault) {
+      return `robot-import: ${c.name}: ` + (outOfMemory.test(result.fault)
+        ? 'ran out of memory' + tooLarge : libraryStopped(c, 'stopped'));
     }
     if (result.status !== 0) {
       const error = lines.length ? lines[lines.length - 1] : 'robot-import failed';
-      // WebAssembly's memory ends at 2 GiB, far below the desktop's.
-      return /bad_alloc|out of memory|\bOOM\b|enlarge memory/i.test(error)
-        ? error + ': the model is too large for the browser\'s memory' : error;
+      return outOfMemory.test(error) ? error + tooLarge : error;
     }
     return lines.join(' — ');
   }
@@ -287,10 +296,13 @@ window.robotConvert = (function () {
       onStep: (step) => show(c.name + ': ' + step + '…'),
       onStarted: () => showConverting(c.name),
       onProgress: (step, share) => {
-        if (shown && step !== shown.step) {
+        if (!shown) {
+          return;
+        }
+        if (step !== shown.step) {
           shown.since = performance.now();
         }
-        Object.assign(shown || {}, { step, share });
+        Object.assign(shown, { step, share });
         redraw();
       },
     });
