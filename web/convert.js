@@ -76,7 +76,8 @@ window.robotConvert = (function () {
   cancel.addEventListener('click', () => endWorker(() => ({ cancelled: true })));
   const links = document.createElement('span');
   line.append(text, links);
-  document.body.append(line);
+  // Among the page's content (its main landmark, where it has one).
+  (document.querySelector('main') || document.body).append(line);
 
   // What tests and the benchmark read: 'idle', 'converting', 'done', 'failed' or 'cancelled'
   // after the last files; what robot-import said; how many drops or choices were taken, how
