@@ -174,6 +174,8 @@ void Progress::draw() {
     shownLine_ = line;
 }
 
+// A member for the browser build, where it keeps its state; elsewhere it does nothing.
+// NOLINTNEXTLINE(readability-convert-member-functions-to-static)
 void Progress::tellPage(const std::string &step, double share, bool now) {
 #ifdef __EMSCRIPTEN__
     const Clock::time_point at = Clock::now();
