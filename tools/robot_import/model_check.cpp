@@ -39,6 +39,13 @@ constexpr double offCentreShare = 0.25;
 // The model file, piece by piece as the viewer's reader takes it
 // ---------------------------------------------------------------------------------------------
 
+// A number as "%.4g" writes it: at most 11 characters (-1.798e+308).
+std::string fourDigits(double value) {
+    char text[16];
+    (void)std::snprintf(text, sizeof text, "%.4g", value);
+    return text;
+}
+
 bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
 }
@@ -143,23 +150,16 @@ struct ModelPass {
 // it stores are not the ones written (so that they are not reported again as out of range).
 bool checkFaceLine(Report &report, const std::string &file, long line, const std::string &text) {
     if (text.size() > 1 && !isBlank(text[1])) {
-        report.problem("face-no-blank", file, line,
-                       quoted(text) + " has no blank after \"f\": the viewer reads only its "
-                                      "first number, and draws the face as a point or a line");
+        report.add(FindingKind::faceNoBlank, file, line, {quoted(text)});
         return true;
     }
     const std::vector<std::string> corners = words(text.substr(1));
     bool wrong = false;
     if (corners.size() > 3) {
-        report.problem("face-corners", file, line,
-                       "a face with " + std::to_string(corners.size()) +
-                           " corners: the viewer keeps the first three and drops the rest "
-                           "(write triangles only)");
+        report.add(FindingKind::faceCorners, file, line, {std::to_string(corners.size())});
     } else if (corners.size() < 3) {
-        report.problem("face-few-corners", file, line,
-                       "a face with " +
-                           counted(static_cast<long long>(corners.size()), "corner", "corners") +
-                           ": the viewer puts the missing corners at the model's origin");
+        report.add(FindingKind::faceFewCorners, file, line,
+                   {counted(static_cast<long long>(corners.size()), "corner", "corners")});
         wrong = true;
     }
     for (size_t k = 0; k < corners.size() && k < 3; k++) {
@@ -167,11 +167,7 @@ bool checkFaceLine(Report &report, const std::string &file, long line, const std
         const bool full =
             numbers.size() == 3 && std::all_of(numbers.begin(), numbers.end(), isNumber);
         if (!full) {
-            report.problem("face-form", file, line,
-                           "corner \"" + corners[k] +
-                               "\" is not written vertex/texture vertex/normal: the viewer needs "
-                               "all three numbers in every corner, and takes the numbers after "
-                               "it for the wrong things");
+            report.add(FindingKind::faceForm, file, line, {corners[k]});
             return true;
         }
     }
@@ -187,22 +183,15 @@ void checkRecordLine(ModelPass &pass, const Piece &piece) {
         const char second = text.size() > 1 ? text[1] : '\0';
         if (!(isBlank(second) || second == '\0' || second == '-' || second == '+' ||
               second == '.' || std::isdigit(static_cast<unsigned char>(second)) != 0)) {
-            report.problem("vertex-other", pass.file, pass.line,
-                           quoted(text) + " is not a vertex, but the viewer takes every line "
-                                          "that begins with \"v\" (other than \"vt\" and \"vn\") "
-                                          "for one: the vertices after it get the wrong numbers");
+            report.add(FindingKind::vertexOther, pass.file, pass.line, {quoted(text)});
         } else if (piece.reported.stored && piece.reported.fields < 3) {
-            report.problem("vertex-numbers", pass.file, pass.line,
-                           "a vertex with fewer than three numbers: the viewer takes the missing "
-                           "ones as 0");
+            report.add(FindingKind::vertexNumbers, pass.file, pass.line);
         }
         break;
     }
     case pieceTextureVertex:
         if (piece.reported.stored && piece.reported.fields < 2) {
-            report.note("texture-numbers", pass.file, pass.line,
-                        "a texture vertex with fewer than two numbers: the viewer takes the "
-                        "missing ones as 0 (it does not texture the head, so this does not show)");
+            report.add(FindingKind::textureNumbers, pass.file, pass.line);
         }
         break;
     case pieceNormal: {
@@ -210,13 +199,9 @@ void checkRecordLine(ModelPass &pass, const Piece &piece) {
         const float *n = piece.reported.stored ? Nvector[loadedSlot][piece.reported.number]
                                                : Nvector[loadedSlot][0];
         if (piece.reported.stored && piece.reported.fields < 3) {
-            report.problem("normal-numbers", pass.file, pass.line,
-                           "a normal with fewer than three numbers: the viewer takes the missing "
-                           "ones as 0, and lights the corners that use it wrongly");
+            report.add(FindingKind::normalNumbers, pass.file, pass.line);
         } else if (piece.reported.stored && n[1] == 0 && n[2] == 0 && n[3] == 0) {
-            report.problem("normal-zero", pass.file, pass.line,
-                           "the normal (0, 0, 0) has no direction: the corners that use it are "
-                           "lit wrongly");
+            report.add(FindingKind::normalZero, pass.file, pass.line);
         }
         break;
     }
@@ -246,7 +231,8 @@ bool checkLongLine(ModelPass &pass) {
     if (allBlank(rest) || (kind == pieceIgnored && restKind == pieceIgnored)) {
         return false;
     }
-    pass.report->problem("long-line", pass.file, pass.line, longLineText(kind, restKind));
+    pass.report->add(FindingKind::longLine, pass.file, pass.line,
+                     {std::to_string(lineReadLimit - 1), longLineText(kind, restKind)});
     for (const Piece &piece : pass.pieces) {
         if (piece.reported.kind == pieceFace && piece.reported.stored) {
             pass.faceReported[static_cast<size_t>(piece.reported.number)] = true;
@@ -268,17 +254,13 @@ void checkIgnoredLine(Report &report, const std::string &file, long line,
     }
     const std::string trimmed = content.substr(start);
     if (start > 0 && looksLikeRecord(trimmed, false)) {
-        report.problem("indented", file, line,
-                       quoted(content) + " does not begin with its letter (it begins " +
-                           (content[0] == ' ' || content[0] == '\t' ? "with a blank"
-                                                                    : "with a byte-order mark") +
-                           "): the viewer ignores the line");
+        report.add(FindingKind::indented, file, line,
+                   {quoted(content), content[0] == ' ' || content[0] == '\t'
+                                         ? "with a blank"
+                                         : "with a byte-order mark"});
     } else if (std::isupper(static_cast<unsigned char>(content[0])) != 0 &&
                looksLikeRecord(content, true)) {
-        report.problem("upper-case", file, line,
-                       quoted(content) +
-                           " begins with an upper-case letter: the viewer ignores the "
-                           "line (it takes only \"v\", \"vt\", \"vn\" and \"f\")");
+        report.add(FindingKind::upperCase, file, line, {quoted(content)});
     }
 }
 
@@ -289,9 +271,7 @@ void checkLine(ModelPass &pass) {
         return static_cast<int>(piece.text.size()) < piece.reported.bytes;
     });
     if (nul && first.reported.kind != pieceIgnored) {
-        pass.report->problem(
-            "nul", pass.file, pass.line,
-            "the line holds a NUL byte: the viewer reads nothing of the line after it");
+        pass.report->add(FindingKind::nul, pass.file, pass.line);
     }
     if (!checkLongLine(pass)) {
         if (first.reported.kind == pieceIgnored) {
@@ -347,10 +327,8 @@ void checkAfterEnd(ModelPass &pass, const std::string &path) {
         }
     }
     if (records > 0) {
-        pass.report->problem("after-end", pass.file, first,
-                             counted(records, "record", "records") +
-                                 " after the end marker (\"@\"), from here on: the viewer never "
-                                 "reads them");
+        pass.report->add(FindingKind::afterEnd, pass.file, first,
+                         {counted(records, "record", "records")});
     }
 }
 
@@ -358,23 +336,20 @@ void checkAfterEnd(ModelPass &pass, const std::string &path) {
 // The model file, as the viewer's reader stored it
 // ---------------------------------------------------------------------------------------------
 
-// The numbers of a face's corner, in the order in which they are checked, and what the viewer
-// does with a number that names no record: the corner's element that holds it, its kind,
-// whether it is checked when the file has no records of the kind, and the finding's words.
+// The numbers of a face's corner, in the order in which they are checked: the corner's element
+// that holds it, its kind, whether it is checked when the file has no records of the kind, the
+// kind's name in the plural, and the kind of finding for a number that names no record.
 struct FaceNumber {
     int element;
     ModelPieceKind kind;
     bool withoutRecords;
-    const char *plural, *tag, *noun, *effect;
-    bool problem;
+    const char *plural;
+    FindingKind finding;
 };
 constexpr FaceNumber faceNumbers[] = {
-    {1, pieceVertex, true, "vertices", "vertex-number", "vertex",
-     ": the viewer draws that corner at the model's origin", true},
-    {3, pieceNormal, false, "normals", "normal-number", "normal",
-     ": the viewer gives that corner no normal, and lights it wrongly", true},
-    {2, pieceTextureVertex, false, "texture vertices", "texture-number", "texture vertex",
-     " (the viewer does not texture the head, so this does not show)", false},
+    {1, pieceVertex, true, "vertices", FindingKind::vertexNumber},
+    {3, pieceNormal, false, "normals", FindingKind::normalNumber},
+    {2, pieceTextureVertex, false, "texture vertices", FindingKind::textureNumber},
 };
 
 // Reports, for each face not reported already, the first corner whose vertex, normal or
@@ -397,25 +372,18 @@ void checkFaceNumbers(const ModelPass &pass) {
                 const std::string why =
                     outOfRange(faces[loadedSlot][f][corner][number.element], count, number.plural);
                 if ((number.withoutRecords || count > 0) && !why.empty() && !done[k]) {
-                    report.add(number.tag, number.problem, file, line,
-                               "face " + withCommas(f) + ", corner " + std::to_string(corner) +
-                                   ": " + number.noun + " " + why + number.effect);
+                    report.add(number.finding, file, line,
+                               {withCommas(f), std::to_string(corner), why});
                     done[k] = true;
                 }
             }
         }
     }
     if (faceCount > 0 && normals == 0) {
-        report.problem(
-            "no-normals", file, 0,
-            "the file has no normals (\"vn\" lines): every corner gets the normal (0, 0, 0), "
-            "and the viewer lights the head wrongly");
+        report.add(FindingKind::noNormals, file, 0);
     }
     if (faceCount > 0 && textures == 0) {
-        report.note(
-            "no-texture-vertices", file, 0,
-            "the file has no texture vertices (\"vt\" lines); the viewer does not texture the "
-            "head, so this does not show, but every corner should still name one");
+        report.add(FindingKind::noTextureVertices, file, 0);
     }
 }
 
@@ -442,29 +410,16 @@ void checkModelSize(Report &report, const std::string &file, int storedVertices)
     }
     const double height = high[1] - low[1];
     const double largest = std::max({high[0] - low[0], height, high[2] - low[2]});
-    // "%.4g" writes at most 11 characters a number (-1.798e+308): both texts fit.
-    char text[256];
     if (height < shortestHead || height > tallestHead) {
-        (void)std::snprintf(
-            text, sizeof text,
-            "the head is %.4g units tall; the viewer draws it at a twentieth of that in "
-            "a room 55 units high, so about 200 is right (robot-import model scales "
-            "it)",
-            height);
-        report.note("size", file, 0, text);
+        report.add(FindingKind::size, file, 0, {fourDigits(height)});
     }
     const double middle[3] = {(low[0] + high[0]) / 2, (low[1] + high[1]) / 2,
                               (low[2] + high[2]) / 2};
     const double away =
         std::sqrt(middle[0] * middle[0] + middle[1] * middle[1] + middle[2] * middle[2]);
     if (away > offCentreShare * largest) {
-        (void)std::snprintf(
-            text, sizeof text,
-            "the head's middle is at (%.4g, %.4g, %.4g), away from the origin about which the "
-            "viewer turns it, so it swings round as it turns (robot-import model "
-            "centres it)",
-            middle[0], middle[1], middle[2]);
-        report.note("centre", file, 0, text);
+        report.add(FindingKind::centre, file, 0,
+                   {fourDigits(middle[0]), fourDigits(middle[1]), fourDigits(middle[2])});
     }
 }
 
@@ -472,7 +427,8 @@ void checkModelSize(Report &report, const std::string &file, int storedVertices)
 
 void checkModel(Report &report, const std::string &path, const std::string &file) {
     FileStatus status;
-    FILE *stream = openForCheck(report, path, file, "model-missing", noRobotText, status);
+    FILE *stream = openForCheck(report, path, file, FindingKind::modelAbsent,
+                                FindingKind::modelUnopened, status);
     if (stream == nullptr) {
         return;
     }
@@ -488,15 +444,11 @@ void checkModel(Report &report, const std::string &path, const std::string &file
         checkLine(pass);
     }
     if (!status.regular && (end == modelLengthUnknown || f_celkem[loadedSlot] == 0)) {
-        report.problem("not-regular", file, 0,
-                       "this is not a regular file (a directory, a pipe or a device): the viewer "
-                       "reads no head from it, and shows the room without a robot");
+        report.add(FindingKind::modelNotRegular, file, 0);
         return;
     }
     if (end == modelLengthUnknown) {
-        report.problem("no-length", file, 0,
-                       "its length cannot be known: the viewer reads nothing from it, and shows "
-                       "the room without a robot");
+        report.add(FindingKind::modelNoLength, file, 0);
         return;
     }
 
@@ -511,35 +463,22 @@ void checkModel(Report &report, const std::string &path, const std::string &file
     if (end == modelEndMarker) {
         checkAfterEnd(pass, path);
     } else {
-        report.problem(
-            "no-end", file, 0,
-            "the file has no end marker (a line that begins with \"@\"): the viewer reads to "
-            "the end of the file and uses it all, but the file is not complete; add "
-            "a line \"@\" at the end");
+        report.add(FindingKind::noEnd, file, 0);
     }
     if (f_celkem[loadedSlot] == 0) {
-        report.problem("no-faces", file, 0, std::string("the file has no faces: ") + noRobotText);
+        report.add(FindingKind::noFaces, file, 0);
     }
-    const struct {
-        const char *plural;
-        const char *effect;
-        ModelPieceKind kind;
-        bool problem;
-    } capacities[] = {
-        {"vertices", "corners that use the others are drawn at the model's origin", pieceVertex,
-         true},
-        {"texture vertices", "the viewer does not texture the head, so this does not show",
-         pieceTextureVertex, false},
-        {"normals", "corners that use the others are lit wrongly", pieceNormal, true},
-        {"faces", "the head has holes", pieceFace, true},
+    // The lists in the order in which they are reported, and their kinds of finding.
+    const std::pair<ModelPieceKind, FindingKind> capacities[] = {
+        {pieceVertex, FindingKind::capacityVertices},
+        {pieceTextureVertex, FindingKind::capacityTextureVertices},
+        {pieceNormal, FindingKind::capacityNormals},
+        {pieceFace, FindingKind::capacityFaces},
     };
-    for (const auto &c : capacities) {
-        if (pass.dropped[c.kind]) {
-            report.add("capacity", c.problem, file, 0,
-                       "the file has " + withCommas(pass.counts[c.kind]) + " " + c.plural +
-                           ", more than the " + withCommas(pass.lastStored[c.kind]) +
-                           " the viewer holds: it leaves out the rest, and " + c.effect +
-                           " (robot-import model simplifies a model to fit)");
+    for (const auto &[kind, finding] : capacities) {
+        if (pass.dropped[kind]) {
+            report.add(finding, file, 0,
+                       {withCommas(pass.counts[kind]), withCommas(pass.lastStored[kind])});
         }
     }
     checkFaceNumbers(pass);

@@ -2,7 +2,8 @@
 # its browser build (web/import/CMakeLists.txt).
 set(ROBOT_IMPORT_SOURCES)
 foreach(file main.cpp output.cpp model_import.cpp decimal.cpp progress.cpp texture_import.cpp
-             check.cpp check_files.cpp check_report.cpp check_wording.cpp image_check.cpp
+             check.cpp check_files.cpp check_kinds.cpp check_report.cpp check_wording.cpp
+             image_check.cpp
              model_check.cpp model_pieces.cpp)
   list(APPEND ROBOT_IMPORT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/${file})
 endforeach()
