@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 #include "robot_import.h" // counted, withCommas
 
@@ -42,6 +43,13 @@ std::string longLineText(ModelPieceKind kind, ModelPieceKind restKind) {
                kindName(restKind) + " of its own";
     }
     return "cuts it in pieces of " + piece + ", and takes a later piece for " + kindName(restKind);
+}
+
+std::string fourDigits(double value) {
+    // At most 11 characters (-1.798e+308) and the terminating zero.
+    char text[16];
+    (void)std::snprintf(text, sizeof text, "%.4g", value);
+    return text;
 }
 
 std::string outOfRange(int number, int count, const char *plural) {

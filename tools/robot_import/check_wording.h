@@ -35,6 +35,9 @@ std::string quoted(const std::string &line);
 // first 126 for a face, and loses the rest".
 std::string longLineText(ModelPieceKind kind, ModelPieceKind restKind);
 
+// A number as "%.4g" writes it: "202", "0.5", "1.798e+308".
+std::string fourDigits(double value);
+
 // Why a face number does not name a stored record of a kind with `count` records in the file,
 // or "" when it does.
 std::string outOfRange(int number, int count, const char *plural);
