@@ -217,9 +217,11 @@ constexpr bool inOrder() {
             return false;
         }
     }
-    return static_cast<size_t>(FindingKind::large) + 1 == std::size(kinds);
+    return true;
 }
-static_assert(inOrder(), "the table of kinds is in the order of FindingKind, one row each");
+static_assert(inOrder(), "the table of kinds is in the order of FindingKind");
+static_assert(std::size(kinds) == static_cast<size_t>(FindingKind::large) + 1,
+              "the table of kinds has a row for each kind");
 
 const KindRow &rowOf(FindingKind kind) {
     return kinds[static_cast<size_t>(kind)];
