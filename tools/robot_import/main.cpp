@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "assets/model.h" // headModelFile
-#include "command_line.h" // argvOf
+#include "assets/model.h"   // headModelFile
+#include "assets/texture.h" // wallImageFile
+#include "command_line.h"   // argvOf
 #include "robot_import.h"
 
 namespace {
@@ -227,7 +228,7 @@ int runTexture(const std::vector<std::string> &args) {
     }
     TextureOptions options;
     options.floor = a.floor;
-    return importTexture(a.operands[0], a.outputGiven ? a.output : "wall7.bmp", options);
+    return importTexture(a.operands[0], a.outputGiven ? a.output : wallImageFile, options);
 }
 
 int runCheck(const std::vector<std::string> &args) {
