@@ -41,12 +41,13 @@ function serve(dir) {
   });
 }
 
-// Headless Chromium, WebGL through ANGLE on SwiftShader; playwright gives it a fresh profile.
-async function launch() {
+// Headless Chromium, WebGL through ANGLE on SwiftShader, with the command-line switches
+// `moreArgs` as well; playwright gives it a fresh profile.
+async function launch(moreArgs = []) {
   const args = [
     '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
     '--disable-background-networking', '--disable-component-update', '--disable-sync',
-    '--no-first-run', '--disable-quic', '--hide-scrollbars',
+    '--no-first-run', '--disable-quic', '--hide-scrollbars', ...moreArgs,
   ];
   // Chromium's sandbox cannot run as root.
   if (process.getuid && process.getuid() === 0) {
