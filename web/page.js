@@ -34,7 +34,8 @@
   // The running program: { module, canvas, files, started, ended, stopped, lost, noWebGL };
   // null before the first start.
   let current = null;
-  // Files waiting for the current program to be far enough to be replaced.
+  // Files waiting for the program to arrive, or for the current one to be far enough to be
+  // replaced.
   let waiting = null;
 
   const note = document.getElementById('note');
@@ -44,8 +45,8 @@
 
   // What tests and measurements read: frames drawn by the current program, the frame count at
   // each key press, the program's state ('loading', 'starting', 'running', 'ended', 'failed',
-  // 'lost': its WebGL context lost, until the browser gives it back),
-  // and the pixels of the next frame drawn, read back before the browser shows it. The times,
+  // 'lost': its WebGL context lost, until the browser gives it back), and the pixels of the
+  // next frame drawn, read back before the browser shows it. The times,
   // in ms from navigation start, of the current program's start: ready (downloaded, compiled,
   // its files written; main is about to run), started (main has returned: the start-up routine
   // is done) and its first frame drawn.
@@ -74,7 +75,7 @@
     }
   }
 
-  // Kibibytes, rounded, for the loading line.
+  // Bytes in KB (of 1024 bytes), rounded, for the loading line.
   function kib(bytes) {
     return `${Math.round(bytes / 1024)} KB`;
   }
@@ -92,15 +93,17 @@
   }
 
   // The first frame replaces the loading line; so does a line saying why there is none.
-  function loaded() {
+  function hideLoading() {
     loading.hidden = true;
   }
 
   // Downloads `name` from beside the page, counting its bytes in the loading line; resolves to
-  // its bytes, or rejects with an error whose message names the file and says why, in words.
+  // its bytes, or rejects with an error whose message names the file and says why, in words
+  // (the why alone is its `reason`).
   async function download(name) {
     const file = (downloads[name] = { got: 0, size: 0 });
-    const failed = (reason) => new Error(`${name} could not be downloaded: ${reason}`);
+    const failed = (reason) =>
+      Object.assign(new Error(`${name} could not be downloaded: ${reason}`), { reason });
     let response = null;
     try {
       response = await fetch(name);
@@ -123,8 +126,6 @@
     } catch (error) {
       throw failed(`the connection broke off after ${kib(file.got)} (${error.message})`);
     }
-    file.size = file.got;
-    showLoading();
     const bytes = new Uint8Array(file.got);
     let at = 0;
     for (const chunk of chunks) {
@@ -134,13 +135,14 @@
     return bytes;
   }
 
-  // The program's factory, from the text of robot.js; rejects, naming the file, when the text
+  // The program's factory, from the text of robot.js; throws, naming the file, when the text
   // is not the program (another file served in its place).
   function evaluateScript(bytes) {
     try {
       // Named robot.js in stack traces, as a script of that name would be.
-      const source = new TextDecoder().decode(bytes);
-      const factory = new Function(`${source}\nreturn createRobot;\n//# sourceURL=${programScript}`)();
+      const source = `${new TextDecoder().decode(bytes)}\nreturn createRobot;\n` +
+                     `//# sourceURL=${programScript}`;
+      const factory = new Function(source)();
       if (typeof factory !== 'function') {
         throw new Error('it defines no createRobot');
       }
@@ -150,11 +152,14 @@
     }
   }
 
+  // The program's compiled code; rejects, naming the file, when the bytes are not WebAssembly
+  // (another file served in its place).
   async function compileBinary(bytes) {
     try {
       return await WebAssembly.compile(bytes);
     } catch (error) {
-      throw new Error(`${programBinary} is not a program this browser can run (${error.message})`);
+      throw new Error(`${programBinary} is not a program this browser can run ` +
+                      `(${error.message})`);
     }
   }
 
@@ -173,14 +178,14 @@
     try {
       shipped[name] = await download(name);
     } catch (error) {
-      shippedMissing[name] = error.message.slice(error.message.indexOf(': ') + 2);
+      shippedMissing[name] = error.reason;
     }
   }
 
   // The program cannot be started: says why, for good.
   function programFailed(error) {
     robotPage.state = 'failed';
-    loaded();
+    hideLoading();
     say(`The viewer could not be started: ${error.message}. Reloading the page may help.`);
   }
 
@@ -217,7 +222,7 @@
     robotPage.frames++;
     if (robotPage.frames === 1) {
       robotPage.firstFrameAt = performance.now();
-      loaded();
+      hideLoading();
     }
     if (robotPage.grabRequests.length > 0) {
       const frame = grab(instance);
@@ -262,7 +267,7 @@
       say('The viewer has ended. Press Enter, or tap or click anywhere, to start it again.');
     } else {
       robotPage.state = 'failed';
-      loaded();
+      hideLoading();
       say(startFailure(instance));
     }
     if (waiting) {

@@ -18,8 +18,8 @@ const path = require('node:path');
 const { test } = require('node:test');
 
 const { AxeBuilder } = require('@axe-core/playwright');
-const { browserSuite, serve, launch, openPage, openPhonePage, waitForFrames, nextFrame,
-        decodePng, dropFiles } = require('./harness.js');
+const { browserSuite, serve, serveCompressed, launch, openPage, openPhonePage, waitForFrames,
+        nextFrame, decodePng, dropFiles } = require('./harness.js');
 const { readPpm, writePpm, flipRows, compare, levels, largestShare } =
   require('./frames.js');
 
@@ -665,7 +665,8 @@ const downloadCases = [
     line: /^The head \(head\.obj\) could not be downloaded: .*The room is shown without it/ },
   // The wall: the program ends at start-up, as on the desktop.
   { file: 'wall7.bmp', state: 'failed',
-    line: /^The viewer ended at start-up: the wall image \(wall7\.bmp\) could not be loaded \(it could not be downloaded: .*Reload the page/ },
+    line: new RegExp('^The viewer ended at start-up: the wall image \\(wall7\\.bmp\\) could ' +
+                     'not be loaded \\(it could not be downloaded: .*Reload the page') },
 ];
 
 for (const { file, state, withoutHead, line } of downloadCases) {
@@ -812,8 +813,8 @@ for (const { origin, cause, line, state } of [
     cause: () => {
       Promise.reject(new Error('made up by the test'));
     } },
-  { origin: 'the program', line: /^The viewer stopped on an error: made up by the test\..*start it again/,
-    state: 'ended',
+  { origin: 'the program', state: 'ended',
+    line: /^The viewer stopped on an error: made up by the test\..*start it again/,
     cause: () => {
       document.getElementById('viewer').getContext('webgl').clear = () => {
         throw new Error('made up by the test');
@@ -842,53 +843,70 @@ for (const { origin, cause, line, state } of [
   });
 }
 
-test('on a slow link the loading line counts the bytes from the first paint, until the first ' +
-     'frame replaces it', async () => {
-  // What the page downloads at its start: the program and the viewer's two files.
-  const total = ['robot.js', 'robot.wasm', 'head.obj', 'wall7.bmp']
-    .reduce((sum, file) => sum + fs.statSync(path.join(siteDir, file)).size, 0);
-  const page = await suite.browser.context.newPage();
-  try {
-    // Every state of the loading line, from the page's parsing on, with the frames drawn then.
-    await page.addInitScript(() => {
-      window.loadingSeen = [];
-      document.addEventListener('DOMContentLoaded', () => {
-        const line = document.getElementById('loading');
-        const note = () => window.loadingSeen.push({
-          text: line.textContent, shown: !line.hidden,
-          frames: window.robotPage ? window.robotPage.frames : 0 });
-        note();
-        new MutationObserver(note).observe(line, { attributes: true, childList: true,
-                                                   characterData: true, subtree: true });
+// The loading line on a slow link, served as it is (each file's size known) and compressed
+// (sizes unknown: the bytes so far).
+for (const { served, serveSite, count } of [
+  { served: 'as it is', serveSite: () => suite.site,
+    count: /^Loading the viewer: (\d+) KB of (\d+) KB$/ },
+  { served: 'compressed', serveSite: () => serveCompressed(siteDir),
+    count: /^Loading the viewer: (\d+) KB so far$/ },
+]) {
+  test(`on a slow link, the site served ${served}, the loading line counts the bytes from the ` +
+       'first paint, until the first frame replaces it', async () => {
+    // What the page downloads at its start: the program and the viewer's two files.
+    const total = ['robot.js', 'robot.wasm', 'head.obj', 'wall7.bmp']
+      .reduce((sum, file) => sum + fs.statSync(path.join(siteDir, file)).size, 0);
+    const server = await serveSite();
+    // A context of its own: nothing in the browser's cache.
+    const context = await suite.browser.browser.newContext({ viewport: null });
+    const page = await context.newPage();
+    try {
+      // Every state of the loading line, from the page's parsing on, with the frames drawn then.
+      await page.addInitScript(() => {
+        window.loadingSeen = [];
+        document.addEventListener('DOMContentLoaded', () => {
+          const line = document.getElementById('loading');
+          const note = () => window.loadingSeen.push({
+            text: line.textContent, shown: !line.hidden,
+            frames: window.robotPage ? window.robotPage.frames : 0 });
+          note();
+          new MutationObserver(note).observe(line, { attributes: true, childList: true,
+                                                     characterData: true, subtree: true });
+        });
       });
-    });
-    const cdp = await page.context().newCDPSession(page);
-    await cdp.send('Network.enable');
-    // 2 Mbit/s: the start's files take a few seconds.
-    await cdp.send('Network.emulateNetworkConditions', {
-      offline: false, latency: 50, downloadThroughput: 250000, uploadThroughput: 250000 });
-    await page.goto(suite.site.url);
-    await waitForFrames(page, 2);
-    const seen = await page.evaluate(() => window.loadingSeen);
-    assert.deepEqual(seen[0], { text: 'Loading the viewer\u2026', shown: true, frames: 0 });
-    const counts = seen.filter((entry) => entry.shown).map((entry) => {
-      assert.equal(entry.frames, 0, `"${entry.text}" shown before the first frame`);
-      return /^Loading the viewer: (\d+) KB of (\d+) KB$/.exec(entry.text);
-    }).filter(Boolean);
-    assert.ok(counts.length >= 3, `${counts.length} counts`);
-    for (let i = 1; i < counts.length; i++) {
-      assert.ok(Number(counts[i][1]) >= Number(counts[i - 1][1]), 'the count only grows');
+      const cdp = await page.context().newCDPSession(page);
+      await cdp.send('Network.enable');
+      // 1 Mbit/s: the start's files take a few seconds.
+      await cdp.send('Network.emulateNetworkConditions', {
+        offline: false, latency: 50, downloadThroughput: 125000, uploadThroughput: 125000 });
+      await page.goto(server.url);
+      await waitForFrames(page, 2);
+      await cdp.detach();
+      const seen = await page.evaluate(() => window.loadingSeen);
+      assert.deepEqual(seen[0], { text: 'Loading the viewer\u2026', shown: true, frames: 0 });
+      const counts = seen.filter((entry) => entry.shown).slice(1).map((entry) => {
+        assert.equal(entry.frames, 0, `"${entry.text}" shown before the first frame`);
+        const match = count.exec(entry.text);
+        assert.ok(match, entry.text);
+        return match.slice(1).map(Number);
+      });
+      assert.ok(counts.length >= 3, `${counts.length} counts`);
+      for (let i = 1; i < counts.length; i++) {
+        assert.ok(counts[i][0] >= counts[i - 1][0], 'the count only grows');
+      }
+      // All of it, in the end (of all of it, when the sizes are known).
+      const last = counts[counts.length - 1];
+      assert.deepEqual(last, last.map(() => Math.round(total / 1024)));
+      const end = seen[seen.length - 1];
+      assert.deepEqual([end.shown, end.frames], [false, 1], 'the first frame took its place');
+    } finally {
+      await context.close();
+      if (server !== suite.site) {
+        server.stop();
+      }
     }
-    const last = counts[counts.length - 1];
-    assert.equal(Number(last[1]), Math.round(total / 1024));
-    assert.equal(Number(last[2]), Math.round(total / 1024));
-    const end = seen[seen.length - 1];
-    assert.deepEqual([end.shown, end.frames], [false, 1], 'the first frame took its place');
-    await cdp.detach();
-  } finally {
-    await page.close();
-  }
-});
+  });
+}
 
 // axe-core's checks (WCAG and best practice) at desktop and phone sizes, with the on-screen
 // controls shown and hidden: none fails.
