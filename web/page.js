@@ -1,9 +1,12 @@
-// The page around the viewer. It starts the program (createRobot, from robot.js) in the canvas,
-// with head.obj and wall7.bmp written into the program's file system before main runs; keeps the
-// canvas the size of the window and tells the program through GLUT's reshape, as a window system
-// does; offers full screen on a gesture; starts a fresh program with the user's own files, or
-// says which file it could not read; and says so when the program has ended. (The on-screen
-// controls, controls.js, send their keys as the keyboard does.)
+// The page around the viewer. It downloads the program (robot.js, robot.wasm) and the viewer's
+// files, showing how far it is, and starts the program (createRobot) in the canvas, with head.obj
+// and wall7.bmp written into the program's file system before main runs; keeps the canvas the
+// size of the window and tells the program through GLUT's reshape, as a window system does;
+// offers full screen on a gesture; starts a fresh program with the user's own files, or says
+// which file it could not read; and says so when the program has ended. Whatever goes wrong is
+// said in a line: a file that cannot be downloaded, a browser without WebGL, a lost WebGL
+// context (the viewer starts again by itself when the browser gives it back), any other error.
+// (The on-screen controls, controls.js, send their keys as the keyboard does.)
 'use strict';
 
 (function () {
@@ -21,24 +24,39 @@
               ['GIF', 'gif'], ['PSD', 'psd'], ['PNM', 'pnm ppm pgm']],
   });
 
-  // The files served beside the page (name -> bytes); a file the server does not have is left
-  // out, and the program then finds no such file. They are fetched once, while the first
-  // program downloads and compiles; shippedFetched settles when both are in.
+  // The program's files.
+  const programScript = 'robot.js';
+  const programBinary = 'robot.wasm';
+
+  // The files served beside the page (name -> bytes); a file that cannot be downloaded is left
+  // out, and the program then finds no such file: why, in words, is in shippedMissing (name ->
+  // reason). They are downloaded once, beside the program; shippedFetched settles when both
+  // are in.
   const shipped = {};
+  const shippedMissing = {};
   let shippedFetched = null;
-  // The running program: { module, canvas, files, started, ended, replaced }; null before the
-  // first start.
+  // The program, once downloaded and compiled: { factory (createRobot), binary (the compiled
+  // WebAssembly.Module) }; every start makes a new instance of it.
+  let program = null;
+  // The bytes of each file downloaded at the start (name -> { got, size }; size 0 while
+  // unknown), for the loading line.
+  const downloads = {};
+  // The running program: { module, canvas, files, started, ended, stopped, lost, noWebGL };
+  // null before the first start.
   let current = null;
-  // Files waiting for the current program to be far enough to be replaced.
+  // Files waiting for the program to arrive, or for the current one to be far enough to be
+  // replaced.
   let waiting = null;
 
   const note = document.getElementById('note');
   const status = document.getElementById('status');
+  const loading = document.getElementById('loading');
   const picker = document.getElementById('picker');
 
   // What tests and measurements read: frames drawn by the current program, the frame count at
-  // each key press, the program's state ('loading', 'starting', 'running', 'ended', 'failed'),
-  // and the pixels of the next frame drawn, read back before the browser shows it. The times,
+  // each key press, the program's state ('loading', 'starting', 'running', 'ended', 'failed',
+  // 'lost': its WebGL context lost, until the browser gives it back), and the pixels of the
+  // next frame drawn, read back before the browser shows it. The times,
   // in ms from navigation start, of the current program's start: ready (downloaded, compiled,
   // its files written; main is about to run), started (main has returned: the start-up routine
   // is done) and its first frame drawn.
@@ -65,6 +83,120 @@
     if (text && seconds > 0) {
       sayTimer = setTimeout(() => say(''), seconds * 1000);
     }
+  }
+
+  // Bytes in KB (of 1024 bytes), rounded, for the loading line.
+  function kib(bytes) {
+    return `${Math.round(bytes / 1024)} KB`;
+  }
+
+  // The loading line, from the bytes of the start's downloads: of how many, when the server
+  // said each file's size; so far, when it did not for some (a compressed answer's length is
+  // not the file's).
+  function showLoading() {
+    const files = Object.values(downloads);
+    const got = files.reduce((sum, file) => sum + file.got, 0);
+    const sizes = files.every((file) => file.size > 0);
+    const size = files.reduce((sum, file) => sum + file.size, 0);
+    loading.textContent = sizes ? `Loading the viewer: ${kib(got)} of ${kib(size)}`
+                                : `Loading the viewer: ${kib(got)} so far`;
+  }
+
+  // The first frame replaces the loading line; so does a line saying why there is none.
+  function hideLoading() {
+    loading.hidden = true;
+  }
+
+  // Downloads `name` from beside the page, counting its bytes in the loading line; resolves to
+  // its bytes, or rejects with an error whose message names the file and says why, in words
+  // (the why alone is its `reason`).
+  async function download(name) {
+    const file = (downloads[name] = { got: 0, size: 0 });
+    const failed = (reason) =>
+      Object.assign(new Error(`${name} could not be downloaded: ${reason}`), { reason });
+    let response = null;
+    try {
+      response = await fetch(name);
+    } catch (error) {
+      throw failed(`the connection failed (${error.message})`);
+    }
+    if (!response.ok) {
+      throw failed(`the server answered ${response.status} ${response.statusText}`.trim());
+    }
+    const encoding = response.headers.get('Content-Encoding') || 'identity';
+    file.size = encoding === 'identity' ? Number(response.headers.get('Content-Length')) || 0 : 0;
+    const chunks = [];
+    try {
+      const reader = response.body.getReader();
+      for (let part = await reader.read(); !part.done; part = await reader.read()) {
+        chunks.push(part.value);
+        file.got += part.value.length;
+        showLoading();
+      }
+    } catch (error) {
+      throw failed(`the connection broke off after ${kib(file.got)} (${error.message})`);
+    }
+    const bytes = new Uint8Array(file.got);
+    let at = 0;
+    for (const chunk of chunks) {
+      bytes.set(chunk, at);
+      at += chunk.length;
+    }
+    return bytes;
+  }
+
+  // The program's factory, from the text of robot.js; throws, naming the file, when the text
+  // is not the program (another file served in its place).
+  function evaluateScript(bytes) {
+    try {
+      // Named robot.js in stack traces, as a script of that name would be.
+      const source = `${new TextDecoder().decode(bytes)}\nreturn createRobot;\n` +
+                     `//# sourceURL=${programScript}`;
+      const factory = new Function(source)();
+      if (typeof factory !== 'function') {
+        throw new Error('it defines no createRobot');
+      }
+      return factory;
+    } catch (error) {
+      throw new Error(`${programScript} is not the viewer's program (${error.message})`);
+    }
+  }
+
+  // The program's compiled code; rejects, naming the file, when the bytes are not WebAssembly
+  // (another file served in its place).
+  async function compileBinary(bytes) {
+    try {
+      return await WebAssembly.compile(bytes);
+    } catch (error) {
+      throw new Error(`${programBinary} is not a program this browser can run ` +
+                      `(${error.message})`);
+    }
+  }
+
+  // Downloads and compiles the program, both files at once.
+  async function loadProgram() {
+    const [factory, binary] = await Promise.all([
+      download(programScript).then(evaluateScript),
+      download(programBinary).then(compileBinary),
+    ]);
+    return { factory, binary };
+  }
+
+  // Downloads one of the viewer's shipped files; one that cannot be downloaded is left out, and
+  // why is kept for the line that the start of the viewer then needs.
+  async function fetchShipped(name) {
+    try {
+      shipped[name] = await download(name);
+    } catch (error) {
+      shippedMissing[name] = error.reason;
+    }
+  }
+
+  // The program cannot be started: says why, for good.
+  function programFailed(error) {
+    robotPage.state = 'failed';
+    hideLoading();
+    say(`The viewer could not be started: ${error.message}. Reloading the page may help.`);
   }
 
   // The drawing area in device pixels: the whole window.
@@ -100,6 +232,7 @@
     robotPage.frames++;
     if (robotPage.frames === 1) {
       robotPage.firstFrameAt = performance.now();
+      hideLoading();
     }
     if (robotPage.grabRequests.length > 0) {
       const frame = grab(instance);
@@ -109,24 +242,58 @@
     }
   }
 
+  // Ends `instance` without a line: the page replaces it, or has said why it stops.
+  function stop(instance) {
+    instance.stopped = true;
+    try {
+      instance.module._emscripten_force_exit(0);
+    } catch (e) {
+      // The program's exit unwinds it with an exception; it has ended.
+    }
+  }
+
+  // The line for a program that ended at start-up: without WebGL, or without its wall image
+  // (the only file the program cannot start without).
+  function startFailure(instance) {
+    if (instance.noWebGL) {
+      return 'This browser cannot draw 3D graphics here: WebGL is turned off or not available ' +
+             'to this page. Turning on hardware acceleration (graphics acceleration) in the ' +
+             'browser\'s settings, or another browser, usually helps.';
+    }
+    const missing = !instance.files[imageName] && shippedMissing[imageName];
+    return 'The viewer ended at start-up: the wall image (wall7.bmp) could not be loaded' +
+           (missing ? ` (it could not be downloaded: ${missing}). Reload the page to try again, ` +
+                      'or drop a 24-bit wall7.bmp here.'
+                    : '. Drop a 24-bit wall7.bmp here, or press Enter or tap to try again.');
+  }
+
   function ended(instance) {
     instance.ended = true;
-    if (instance.replaced) {
+    if (instance.stopped) {
       return;
     }
     if (instance.started) {
       robotPage.state = 'ended';
       say('The viewer has ended. Press Enter, or tap or click anywhere, to start it again.');
     } else {
-      // The program ends at start-up only when its wall image cannot be loaded.
       robotPage.state = 'failed';
-      say('The viewer ended at start-up: the wall image (wall7.bmp) could not be loaded. ' +
-          'Drop a 24-bit wall7.bmp here, or press Enter or tap to try again.');
+      hideLoading();
+      say(startFailure(instance));
     }
     if (waiting) {
       const files = waiting;
       waiting = null;
       start(files);
+    }
+  }
+
+  // Once the program runs: says which shipped file it goes without (the head: it shows the room
+  // without one, as on the desktop).
+  function startedWithout(instance) {
+    const reason = !instance.files[modelName] && shippedMissing[modelName];
+    if (reason) {
+      say(`The head (head.obj) could not be downloaded: ${reason}. The room is shown without ` +
+          'it; reloading the page may help.', fileLineSeconds);
     }
   }
 
@@ -140,20 +307,56 @@
     return canvas;
   }
 
+  // What the page does about the WebGL context of `instance`: without one (the browser refuses
+  // it), the program would go on without its window and fail at every frame, so it ends at
+  // once; when the context is lost, the page keeps the right to have it back, ends the program
+  // (nothing it made on the GPU is left), and starts a fresh one with the same files when the
+  // browser restores the context.
+  function watchContext(instance) {
+    const canvas = instance.canvas;
+    canvas.getContext = function (type, attributes) {
+      const context = HTMLCanvasElement.prototype.getContext.call(this, type, attributes);
+      if (!context && /webgl/.test(type) && !instance.ended) {
+        instance.noWebGL = true;
+        // Unwinds main from the window's creation on.
+        instance.module._emscripten_force_exit(1);
+      }
+      return context;
+    };
+    canvas.addEventListener('webglcontextlost', (event) => {
+      event.preventDefault();
+      if (instance !== current || instance.ended) {
+        return;
+      }
+      instance.lost = true;
+      stop(instance);
+      robotPage.state = 'lost';
+      say('The graphics card stopped drawing for this page (the browser lost its WebGL context, ' +
+          'as after a graphics reset, or when a phone puts a page aside). The viewer starts ' +
+          'again by itself when the browser gives the context back; if it does not, press ' +
+          'Enter, tap, or reload the page.');
+    });
+    canvas.addEventListener('webglcontextrestored', () => {
+      if (instance === current && instance.lost) {
+        start(instance.files);
+      }
+    });
+  }
+
   // Starts a fresh program with `files` (name -> bytes) and the shipped files for the others.
   function start(files) {
+    if (!program) {
+      // The first start waits for the program.
+      waiting = files;
+      return;
+    }
     if (current && !current.ended) {
       if (!current.started) {
         // Still loading: replaced as soon as it runs or ends.
         waiting = files;
         return;
       }
-      current.replaced = true;
-      try {
-        current.module._emscripten_force_exit(0);
-      } catch (e) {
-        // The program's exit unwinds it with an exception; it has ended.
-      }
+      stop(current);
     }
     say('');
     robotPage.state = 'starting';
@@ -161,9 +364,17 @@
     robotPage.frames = 0;
     robotPage.keyFrames = [];
     const instance = { canvas: freshCanvas(), files, started: false, ended: false,
-                       replaced: false };
+                       stopped: false, lost: false, noWebGL: false };
     const module = {
       canvas: instance.canvas,
+      // The program compiled once, instantiated afresh.
+      instantiateWasm: (imports, receive) => {
+        WebAssembly.instantiate(program.binary, imports).then(
+          (made) => receive(made, program.binary),
+          (error) => programFailed(new Error(
+            `${programScript} and ${programBinary} do not belong together (${error.message})`)));
+        return {};
+      },
       // main waits until the files are written.
       preRun: [() => {
         module.addRunDependency('files');
@@ -189,6 +400,7 @@
         }
         instance.started = true;
         robotPage.state = 'running';
+        startedWithout(instance);
         fit();
         if (waiting) {
           const next = waiting;
@@ -203,7 +415,12 @@
     };
     instance.module = module;
     current = instance;
-    createRobot(module).catch(() => {});
+    watchContext(instance);
+    program.factory(module).catch((error) => {
+      if (instance === current && !instance.stopped) {
+        programFailed(error);
+      }
+    });
   }
 
   function toggleFullScreen() {
@@ -304,8 +521,8 @@
   window.addEventListener('keydown', (event) => {
     robotPage.keyFrames.push({ key: event.key, frame: robotPage.frames });
     hideNote();
-    const program = current && !current.ended;
-    if (!program && event.key === 'Enter' && current) {
+    const running = current && !current.ended;
+    if (!running && event.key === 'Enter' && current) {
       start(current.files);
     } else if ((event.key === 'f' || event.key === 'F') && !event.ctrlKey && !event.altKey &&
                !event.metaKey) {
@@ -313,12 +530,27 @@
       toggleFullScreen();
     }
   }, true);
-  // The program's exit ends it with an exception; it is not an error of the page.
-  window.addEventListener('error', (event) => {
-    if (event.error && event.error.name === 'ExitStatus') {
+  // Anything else that goes wrong, uncaught, is said with its own message, as a last resort. An
+  // error of the program (its code or the GL emulation's) ends it, so that it does not repeat at
+  // every frame. The program's exit ends it with an exception, which is no error.
+  function uncaught(event, error) {
+    if (error && error.name === 'ExitStatus') {
       event.preventDefault();
+      return;
     }
-  });
+    const message = (error && error.message) || String(error || event.message);
+    const fromProgram = /robot\.js|wasm-function/.test((error && error.stack) || '');
+    if (fromProgram && current && !current.ended) {
+      stop(current);
+      robotPage.state = 'ended';
+      say(`The viewer stopped on an error: ${message}. Press Enter, or tap or click anywhere, ` +
+          'to start it again.');
+    } else {
+      say(`Something went wrong in the page: ${message}. Reloading the page may help.`);
+    }
+  }
+  window.addEventListener('error', (event) => uncaught(event, event.error));
+  window.addEventListener('unhandledrejection', (event) => uncaught(event, event.reason));
   window.addEventListener('resize', fit);
   // The note comes back while the mouse moves, or at a touch on the view. (Not at the mouse
   // events that browsers make up from a finger's taps.)
@@ -362,22 +594,17 @@
     picker.value = '';
   });
 
-  async function fetchShipped(name) {
-    try {
-      const response = await fetch(name);
-      if (response.ok) {
-        shipped[name] = new Uint8Array(await response.arrayBuffer());
-      }
-    } catch (e) {
-      // Not served: the program finds no such file.
-    }
-  }
-
   for (const kind of Object.keys(formats)) {
     document.getElementById(kind + '-formats').textContent =
       ' (' + formats[kind].map(([name]) => name).join(', ') + ')';
   }
   showNote(10);
+  // Everything downloads at once: the program, and the files it reads.
   shippedFetched = Promise.all([fetchShipped(modelName), fetchShipped(imageName)]);
-  start({});
+  loadProgram().then((loadedProgram) => {
+    program = loadedProgram;
+    const files = waiting || {};
+    waiting = null;
+    start(files);
+  }, programFailed);
 })();

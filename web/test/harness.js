@@ -1,15 +1,17 @@
 // What the browser tests and the page's benchmark share: a static server for a folder (Python's
-// http.server, on 127.0.0.1 and a free port), Debian's Chromium headless with its software
-// WebGL, driven through playwright-core, the page's frames read back as RGB, and files dropped
-// on it.
+// http.server, on 127.0.0.1 and a free port; or one that compresses as common hosts do),
+// Debian's Chromium headless with its software WebGL, driven through playwright-core, the page's
+// frames read back as RGB, and files dropped on it.
 'use strict';
 
 const assert = require('node:assert/strict');
 const { spawn } = require('node:child_process');
 const fs = require('node:fs');
+const http = require('node:http');
 const os = require('node:os');
 const path = require('node:path');
 const { after, before } = require('node:test');
+const zlib = require('node:zlib');
 const { chromium } = require('playwright-core');
 
 // The real browser binary (/usr/bin/chromium is a wrapper script).
@@ -41,12 +43,37 @@ function serve(dir) {
   });
 }
 
-// Headless Chromium, WebGL through ANGLE on SwiftShader; playwright gives it a fresh profile.
-async function launch() {
+// Serves `dir` as static hosts commonly do, every file compressed with gzip (so its length as
+// sent is not its size), until stop(); resolves to { url, stop }.
+function serveCompressed(dir) {
+  const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
+                  '.wasm': 'application/wasm' };
+  const server = http.createServer((request, response) => {
+    const name = decodeURIComponent(new URL(request.url, 'http://host').pathname.slice(1)) ||
+                 'index.html';
+    const file = path.join(dir, path.basename(name));
+    if (!fs.existsSync(file)) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, {
+      'Content-Type': types[path.extname(file)] || 'application/octet-stream',
+      'Content-Encoding': 'gzip' });
+    response.end(zlib.gzipSync(fs.readFileSync(file)));
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve({
+    url: `http://127.0.0.1:${server.address().port}/`,
+    stop: () => server.close(),
+  })));
+}
+
+// Headless Chromium, WebGL through ANGLE on SwiftShader, with the command-line switches
+// `moreArgs` as well; playwright gives it a fresh profile.
+async function launch(moreArgs = []) {
   const args = [
     '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
     '--disable-background-networking', '--disable-component-update', '--disable-sync',
-    '--no-first-run', '--disable-quic', '--hide-scrollbars',
+    '--no-first-run', '--disable-quic', '--hide-scrollbars', ...moreArgs,
   ];
   // Chromium's sandbox cannot run as root.
   if (process.getuid && process.getuid() === 0) {
@@ -216,5 +243,5 @@ async function dropFiles(page, files) {
   await page.dispatchEvent('#viewer', 'drop', { dataTransfer: transfer });
 }
 
-module.exports = { browserSuite, serve, launch, openPage, openPhonePage, waitForFrames, nextFrame,
-                   decodePng, dropFiles };
+module.exports = { browserSuite, serve, serveCompressed, launch, openPage, openPhonePage,
+                   waitForFrames, nextFrame, decodePng, dropFiles };

@@ -17,8 +17,9 @@ const os = require('node:os');
 const path = require('node:path');
 const { test } = require('node:test');
 
-const { browserSuite, serve, openPage, openPhonePage, waitForFrames, nextFrame, decodePng,
-        dropFiles } = require('./harness.js');
+const { AxeBuilder } = require('@axe-core/playwright');
+const { browserSuite, serve, serveCompressed, launch, openPage, openPhonePage, waitForFrames,
+        nextFrame, decodePng, dropFiles } = require('./harness.js');
 const { readPpm, writePpm, flipRows, compare, levels, largestShare } =
   require('./frames.js');
 
@@ -619,3 +620,320 @@ test('a dropped head.obj is what the page then shows, in the shipped room', asyn
     await page.close();
   }
 });
+
+// Page errors of `page` from now on: their messages, in order.
+function pageErrors(page) {
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  return errors;
+}
+
+// Waits until the page is running, has failed or ended, or has lost its context, and a second
+// more; returns its status then, and asserts that no error was left uncaught meanwhile.
+async function settled(page, errors) {
+  await page.waitForFunction(
+    () => window.robotPage && (window.robotPage.frames >= 2 ||
+                               ['ended', 'failed', 'lost'].includes(window.robotPage.state)),
+    null, { timeout: 60000 });
+  await page.waitForTimeout(1000);
+  assert.deepEqual(errors, [], 'no uncaught page error');
+  return pageStatus(page);
+}
+
+// Whether the loading line is shown.
+function loadingShown(page) {
+  return page.$eval('#loading', (line) => !line.hidden);
+}
+
+// Ways a download fails, as playwright makes them, and the reason the page's line gives.
+const downloadFailures = [
+  { way: 'HTTP 404', reason: /the server answered 404 Not Found/,
+    route: (route) => route.fulfill({ status: 404, contentType: 'text/html', body: 'Not found' }) },
+  { way: 'an aborted connection', reason: /the connection failed/,
+    route: (route) => route.abort('connectionreset') },
+];
+// What the page does without each file it downloads at its start.
+const downloadCases = [
+  // The program: nothing starts, and a line says which file and why.
+  ...['robot.js', 'robot.wasm'].map((file) => ({
+    file, state: 'failed',
+    line: new RegExp(`^The viewer could not be started: ${file.replace('.', '\\.')} could not ` +
+                     'be downloaded: .*Reloading the page may help\\.$'),
+  })),
+  // The head: the room without it, as the desktop program draws it without head.obj.
+  { file: 'head.obj', state: 'running', withoutHead: true,
+    line: /^The head \(head\.obj\) could not be downloaded: .*The room is shown without it/ },
+  // The wall: the program ends at start-up, as on the desktop.
+  { file: 'wall7.bmp', state: 'failed',
+    line: new RegExp('^The viewer ended at start-up: the wall image \\(wall7\\.bmp\\) could ' +
+                     'not be loaded \\(it could not be downloaded: .*Reload the page') },
+];
+
+for (const { file, state, withoutHead, line } of downloadCases) {
+  for (const { way, reason, route } of downloadFailures) {
+    test(`${file} not downloaded (${way}): its line, and the page goes on without errors`,
+         async () => {
+      const [width, height] = [800, 600];
+      const page = await suite.browser.context.newPage();
+      try {
+        const errors = pageErrors(page);
+        await page.route(`**/${file}`, route);
+        await page.setViewportSize({ width, height });
+        await page.goto(suite.site.url);
+        const status = await settled(page, errors);
+        assert.equal(status.state, state);
+        assert.match(status.text, line);
+        assert.match(status.text, reason);
+        assert.equal(await loadingShown(page), false, 'the loading line is gone');
+        if (withoutHead) {
+          const data = path.join(work, 'no-head');
+          if (!fs.existsSync(data)) {
+            fs.mkdirSync(data);
+            fs.copyFileSync(path.join(dataDir, 'wall7.bmp'), path.join(data, 'wall7.bmp'));
+          }
+          const [desktop] = desktopFrames(data, width, height, ['capture']);
+          assert.equal(headPixels(desktop).length, 0, 'the desktop draws no head');
+          const frame = await pageFrame(page);
+          const { share } = compare(frame, desktop, levels);
+          if (share > largestShare) {
+            writePpm(path.join(outDir, `no-head-${file}-page.ppm`), frame);
+          }
+          assert.ok(share <= largestShare, `${(share * 100).toFixed(3)} % of pixels differ`);
+        } else {
+          assert.equal(status.frames, 0);
+        }
+      } finally {
+        await page.close();
+      }
+    });
+  }
+}
+
+// Other files served in place of the program's: the line says the file is not the program.
+for (const [file, body, line] of [
+  ['robot.js', '<!doctype html><title>Not here</title>', /robot\.js is not the viewer's program/],
+  ['robot.wasm', '<!doctype html><title>Not here</title>',
+   /robot\.wasm is not a program this browser can run/],
+]) {
+  test(`another file served as ${file}: its line, and no errors`, async () => {
+    const page = await suite.browser.context.newPage();
+    try {
+      const errors = pageErrors(page);
+      await page.route(`**/${file}`, (route) => route.fulfill({ contentType: 'text/html', body }));
+      await page.goto(suite.site.url);
+      const status = await settled(page, errors);
+      assert.deepEqual([status.state, status.frames], ['failed', 0]);
+      assert.match(status.text, /^The viewer could not be started: /);
+      assert.match(status.text, line);
+    } finally {
+      await page.close();
+    }
+  });
+}
+
+test('without WebGL the page says that this browser cannot draw 3D here, and what helps, ' +
+     'without errors', async () => {
+  const browser = await launch(['--disable-webgl', '--disable-3d-apis']);
+  try {
+    const page = await browser.context.newPage();
+    const errors = pageErrors(page);
+    await page.goto(suite.site.url);
+    const status = await settled(page, errors);
+    assert.deepEqual([status.state, status.frames], ['failed', 0]);
+    assert.match(status.text, /cannot draw 3D/);
+    assert.match(status.text, /hardware acceleration.*another browser/);
+    assert.equal(await loadingShown(page), false, 'the loading line is gone');
+  } finally {
+    await browser.close();
+  }
+});
+
+// A lost WebGL context, with the shipped files and with a dropped model: the line, and at the
+// restore the viewer starts again by itself with the same files.
+for (const [name, dropped] of [['shipped files', null], ['a dropped model', octahedronObj()]]) {
+  test(`a lost WebGL context is said, and at its restore the viewer starts again (${name})`,
+       async () => {
+    const [width, height] = [800, 600];
+    const data = path.join(work, `lost-${dropped ? 'dropped' : 'shipped'}`);
+    fs.mkdirSync(data);
+    fs.copyFileSync(path.join(dataDir, 'wall7.bmp'), path.join(data, 'wall7.bmp'));
+    fs.writeFileSync(path.join(data, 'head.obj'),
+                     dropped || fs.readFileSync(path.join(dataDir, 'head.obj')));
+    const [desktop] = desktopFrames(data, width, height, ['capture']);
+
+    const page = await openPage(suite.browser, suite.site.url, width, height);
+    try {
+      const errors = pageErrors(page);
+      if (dropped) {
+        await dropFiles(page, { 'head.obj': dropped });
+        await page.waitForFunction(() => window.robotPage.starts === 2 &&
+                                         window.robotPage.frames >= 2);
+      }
+      const starts = (await pageStatus(page)).starts;
+      await page.evaluate(() => {
+        const gl = document.getElementById('viewer').getContext('webgl');
+        window.contextLoss = gl.getExtension('WEBGL_lose_context');
+        window.contextLoss.loseContext();
+      });
+      const lost = await settled(page, errors);
+      assert.equal(lost.state, 'lost');
+      assert.match(lost.text, /lost its WebGL context.*starts again by itself/);
+      await page.waitForTimeout(300);
+      assert.equal((await pageStatus(page)).frames, lost.frames, 'nothing is drawn meanwhile');
+
+      await page.evaluate(() => {
+        window.restoredAt = performance.now();
+        window.contextLoss.restoreContext();
+      });
+      await page.waitForFunction((n) => window.robotPage.starts === n &&
+                                        window.robotPage.frames >= 2, starts + 1);
+      const ms = await page.evaluate(() => window.robotPage.firstFrameAt - window.restoredAt);
+      console.log(`restored (${name}): first frame ${ms.toFixed(0)} ms after the restore`);
+      assertMatches(await pageFrame(page), desktop, `restored-${dropped ? 'dropped' : 'shipped'}`);
+      const status = await pageStatus(page);
+      assert.deepEqual([status.state, status.text], ['running', '']);
+      assert.deepEqual(errors, []);
+    } finally {
+      await page.close();
+    }
+  });
+}
+
+// Errors that nothing catches: the page's own (a thrown error, a rejected promise) get a line
+// with their message; one of the program's (here its WebGL context failing at a call) ends the
+// viewer, which a key starts again, and does not repeat at every frame.
+for (const { origin, cause, line, state } of [
+  { origin: 'a thrown error', line: /^Something went wrong in the page: made up by the test\./,
+    state: 'running',
+    cause: () => setTimeout(() => {
+      throw new Error('made up by the test');
+    }) },
+  { origin: 'a rejected promise', line: /^Something went wrong in the page: made up by the test\./,
+    state: 'running',
+    cause: () => {
+      Promise.reject(new Error('made up by the test'));
+    } },
+  { origin: 'the program', state: 'ended',
+    line: /^The viewer stopped on an error: made up by the test\..*start it again/,
+    cause: () => {
+      document.getElementById('viewer').getContext('webgl').clear = () => {
+        throw new Error('made up by the test');
+      };
+    } },
+]) {
+  test(`an uncaught error of ${origin} gets a line with its message, once`, async () => {
+    const page = await openPage(suite.browser, suite.site.url, 800, 600);
+    try {
+      const errors = pageErrors(page);
+      await page.evaluate(cause);
+      await page.waitForFunction(() => !document.getElementById('status').hidden);
+      await page.waitForTimeout(1000);
+      const status = await pageStatus(page);
+      assert.equal(status.state, state);
+      assert.match(status.text, line);
+      assert.deepEqual(errors, ['made up by the test']);
+      if (state === 'ended') {
+        await page.keyboard.press('Enter');
+        await page.waitForFunction(() => window.robotPage.starts === 2 &&
+                                         window.robotPage.frames >= 2);
+      }
+    } finally {
+      await page.close();
+    }
+  });
+}
+
+// The loading line on a slow link, served as it is (each file's size known) and compressed
+// (sizes unknown: the bytes so far).
+for (const { served, serveSite, count } of [
+  { served: 'as it is', serveSite: () => suite.site,
+    count: /^Loading the viewer: (\d+) KB of (\d+) KB$/ },
+  { served: 'compressed', serveSite: () => serveCompressed(siteDir),
+    count: /^Loading the viewer: (\d+) KB so far$/ },
+]) {
+  test(`on a slow link, the site served ${served}, the loading line counts the bytes from the ` +
+       'first paint, until the first frame replaces it', async () => {
+    // What the page downloads at its start: the program and the viewer's two files.
+    const total = ['robot.js', 'robot.wasm', 'head.obj', 'wall7.bmp']
+      .reduce((sum, file) => sum + fs.statSync(path.join(siteDir, file)).size, 0);
+    const server = await serveSite();
+    // A context of its own: nothing in the browser's cache.
+    const context = await suite.browser.browser.newContext({ viewport: null });
+    const page = await context.newPage();
+    try {
+      // Every state of the loading line, from the page's parsing on, with the frames drawn then.
+      await page.addInitScript(() => {
+        window.loadingSeen = [];
+        document.addEventListener('DOMContentLoaded', () => {
+          const line = document.getElementById('loading');
+          const note = () => window.loadingSeen.push({
+            text: line.textContent, shown: !line.hidden,
+            frames: window.robotPage ? window.robotPage.frames : 0 });
+          note();
+          new MutationObserver(note).observe(line, { attributes: true, childList: true,
+                                                     characterData: true, subtree: true });
+        });
+      });
+      const cdp = await page.context().newCDPSession(page);
+      await cdp.send('Network.enable');
+      // 1 Mbit/s: the start's files take a few seconds.
+      await cdp.send('Network.emulateNetworkConditions', {
+        offline: false, latency: 50, downloadThroughput: 125000, uploadThroughput: 125000 });
+      await page.goto(server.url);
+      await waitForFrames(page, 2);
+      await cdp.detach();
+      const seen = await page.evaluate(() => window.loadingSeen);
+      assert.deepEqual(seen[0], { text: 'Loading the viewer\u2026', shown: true, frames: 0 });
+      const counts = seen.filter((entry) => entry.shown).slice(1).map((entry) => {
+        assert.equal(entry.frames, 0, `"${entry.text}" shown before the first frame`);
+        const match = count.exec(entry.text);
+        assert.ok(match, entry.text);
+        return match.slice(1).map(Number);
+      });
+      assert.ok(counts.length >= 3, `${counts.length} counts`);
+      for (let i = 1; i < counts.length; i++) {
+        assert.ok(counts[i][0] >= counts[i - 1][0], 'the count only grows');
+      }
+      // All of it, in the end (of all of it, when the sizes are known).
+      const last = counts[counts.length - 1];
+      assert.deepEqual(last, last.map(() => Math.round(total / 1024)));
+      const end = seen[seen.length - 1];
+      assert.deepEqual([end.shown, end.frames], [false, 1], 'the first frame took its place');
+    } finally {
+      await context.close();
+      if (server !== suite.site) {
+        server.stop();
+      }
+    }
+  });
+}
+
+// axe-core's checks (WCAG and best practice) at desktop and phone sizes, with the on-screen
+// controls shown and hidden: none fails.
+for (const [device, open] of [
+  ['a 1280 x 1024 desktop', () => openPage(suite.browser, suite.site.url, 1280, 1024)],
+  ['a 390 x 844 phone', () => openPhonePage(suite.browser, suite.site.url, 390, 844)],
+]) {
+  test(`axe-core finds nothing to fix on ${device}, with the controls shown and hidden`,
+       async () => {
+    const page = await open();
+    try {
+      const controlsShown = () => page.$eval('#controls', (controls) => !controls.hidden);
+      for (let toggled = 0; toggled < 2; toggled++) {
+        const shown = await controlsShown();
+        const { violations } = await new AxeBuilder({ page }).analyze();
+        assert.deepEqual(violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target)}`), [],
+                         `controls ${shown ? 'shown' : 'hidden'}`);
+        await page.$eval('#toggle-controls', (button) => button.click());
+        assert.equal(await controlsShown(), !shown);
+      }
+      // Search engines' description of the page (which axe does not check).
+      const description = await page.$$eval('meta[name="description"]',
+                                            (metas) => metas.map((meta) => meta.content));
+      assert.equal(description.length, 1);
+      assert.ok(description[0].length > 50, description[0]);
+    } finally {
+      await page.close();
+    }
+  });
+}
