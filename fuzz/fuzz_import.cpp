@@ -73,7 +73,9 @@ void watch() {
             if (savePath[0] != '\0') {
                 const int fd = open(savePath.data(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
                 if (fd >= 0) {
-                    (void)!write(fd, runningBytes.data(), runningSize);
+                    // What could not be saved is not saved: the process ends either way.
+                    const ssize_t written = write(fd, runningBytes.data(), runningSize);
+                    (void)written;
                     close(fd);
                 }
             }

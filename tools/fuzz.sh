@@ -81,7 +81,10 @@ if ASAN_OPTIONS=detect_leaks=0 ROBOT_FUZZ_HANGS="$findings" \
     timeout -k 10 $((seconds + 600)) "$build/fuzz/fuzz_$kind" \
     -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 -max_total_time="$seconds" -timeout=5 -max_len=16384 -close_fd_mask=3 -detect_leaks=0 \
     -dict="$top/fuzz/$kind.dict" -artifact_prefix="$findings/" \
-    "$corpus" "$top/fuzz/corpus/$kind" >"$log" 2>&1; then
+    "$corpus" "$top/fuzz/corpus/$kind" >"$log" 2>&1 ||
+    # Fork mode exits with the status of its last job, a fault it ignored too: the run went
+    # as it should when it came to its end.
+    grep -q '^INFO: exiting: ' "$log"; then
     stats=$(grep '^#[0-9]*: cov:' "$log" | tail -n 1)
     echo "fuzz_$kind: ${stats:-no statistics in the log}"
     replay="$scratch/replay"

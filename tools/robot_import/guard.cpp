@@ -20,7 +20,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#ifdef __linux__
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
 #include <sys/prctl.h> // PR_SET_PDEATHSIG
 #endif
 
@@ -34,6 +34,9 @@ namespace {
 
 // Bytes in a MiB.
 constexpr double bytesPerMiB = 1024.0 * 1024.0;
+
+// The rest is the desktop's: the browser build has no processes.
+#ifndef __EMSCRIPTEN__
 
 // The signals of a fault, which end the child by themselves once any handler that a runtime
 // installed (a sanitizer's) is taken away.
@@ -96,8 +99,6 @@ void tellFault(const std::string &input, const std::string &what, const std::str
              more);
 }
 
-#ifndef __EMSCRIPTEN__
-
 std::string directoryOf(const std::string &path) {
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos) {
@@ -139,7 +140,7 @@ void removeTemporaries(const std::string &output, const std::set<std::string> &b
 // In the child: ends with the parent, leaves no core file beside the user's files, and ends by
 // the signal of any fault of its own, so that the parent can name it.
 void becomeChild(int parentEnd) {
-#ifdef __linux__
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
     (void)prctl(PR_SET_PDEATHSIG, SIGKILL);
 #endif
     const rlimit noCore{0, 0};
