@@ -23,13 +23,18 @@ namespace {
 // Constants
 // ---------------------------------------------------------------------------------------------
 
-// The time limit that the tests set, in seconds: short, and yet far beyond what any of their
-// files takes when it is read.
+// The time limit that the tests set for files that the library reads without end, in seconds:
+// short, and yet far beyond what the library takes on their other files.
 constexpr int testTimeLimit = 3;
 
-// How long a run may take before the test gives up on it, in milliseconds: the limit, and
-// time for a busy machine and the sanitizers to start the program and end its child.
-constexpr int runBoundMs = (testTimeLimit + 60) * 1000;
+// The time limit for files that the library must read to their end or crash on: long enough
+// that the end or the crash comes first even in the sanitizer build on a busy machine, where
+// starting the program and its child once took more than 3 s.
+constexpr int longTimeLimit = 30;
+
+// How long a run may take before the test gives up on it, in milliseconds: the longer limit,
+// and time for a busy machine and the sanitizers to start the program and end its child.
+constexpr int runBoundMs = (longTimeLimit + 60) * 1000;
 
 // A model's head.obj that was there before each run, which a failure must leave as it was.
 const char *const earlierModel = "v 1 2 3\n@\n";
@@ -70,11 +75,11 @@ std::string binaryPlyWithEndHeaderMisspelt() {
 // Running robot-import
 // ---------------------------------------------------------------------------------------------
 
-// Runs the native robot-import model on `model` in `dir` with the tests' time limit; `ended`
-// is false when it ran past the test's own bound.
-ToolRun runModel(const std::string &model, const std::string &dir) {
+// Runs the native robot-import model on `model` in `dir` with the time limit `limit`;
+// `exited` is false when it ran past the test's own bound or ended by a signal.
+ToolRun runModel(const std::string &model, const std::string &dir, int limit) {
     ChildProcess process(ROBOT_IMPORT_BINARY,
-                         {"model", model, "--time-limit", std::to_string(testTimeLimit)}, dir, "");
+                         {"model", model, "--time-limit", std::to_string(limit)}, dir, "");
     ToolRun run;
     if (process.waitForExit(runBoundMs)) {
         run.exited = process.exitedNormally();
@@ -114,7 +119,8 @@ struct FaultCase {
     const char *name = "";
     const char *file = "";
     std::string (*write)() = nullptr;
-    const char *line = ""; // all that robot-import must say on standard error
+    int limit = testTimeLimit; // --time-limit
+    const char *line = "";     // all that robot-import must say on standard error
 };
 
 void PrintTo(const FaultCase &c, std::ostream *out) {
@@ -131,7 +137,7 @@ TEST_P(LibraryFault, IsToldInOneLineAndNothingIsWritten) {
     writeFile(dir.file(c.file), c.write());
     writeFile(dir.file("head.obj"), earlierModel);
 
-    const ToolRun run = runModel(c.file, dir.path());
+    const ToolRun run = runModel(c.file, dir.path(), c.limit);
 
     ASSERT_TRUE(run.exited) << "not ended, or ended by a signal: " << run.err;
     EXPECT_EQ(run.status, 1);
@@ -144,11 +150,11 @@ TEST_P(LibraryFault, IsToldInOneLineAndNothingIsWritten) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, LibraryFault,
     testing::Values(
-        FaultCase{"Hang", "endless.ply", plyWithoutEndHeader,
+        FaultCase{"Hang", "endless.ply", plyWithoutEndHeader, testTimeLimit,
                   "robot-import: endless.ply: the model library ran past the time limit of 3 s "
                   "while reading it: the file is damaged, or uses a form of PLY that it cannot "
                   "read (--time-limit sets another limit)\n"},
-        FaultCase{"Crash", "crash.ply", binaryPlyWithEndHeaderMisspelt,
+        FaultCase{"Crash", "crash.ply", binaryPlyWithEndHeaderMisspelt, longTimeLimit,
                   "robot-import: crash.ply: the model library stopped with a segmentation fault "
                   "while reading it: the file is damaged, or uses a form of PLY that it cannot "
                   "read\n"}),
@@ -188,7 +194,7 @@ TEST(FuzzInputs, SeedsConvert) {
         const TempDir dir;
         const std::string model = unpack(seed, dir.path());
 
-        const ToolRun run = runModel(model, dir.path());
+        const ToolRun run = runModel(model, dir.path(), longTimeLimit);
 
         ASSERT_TRUE(run.exited) << run.err;
         EXPECT_EQ(run.status, 0) << run.err;
@@ -207,7 +213,7 @@ TEST(FuzzInputs, LibraryFaultsFoundAreSurvived) {
         const TempDir dir;
         const std::string model = unpack(input, dir.path());
 
-        const ToolRun run = runModel(model, dir.path());
+        const ToolRun run = runModel(model, dir.path(), testTimeLimit);
 
         ASSERT_TRUE(run.exited) << "not ended, or ended by a signal: " << run.err;
         if (run.status == 0) {
