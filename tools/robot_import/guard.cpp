@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
+#include <filesystem>
 #include <poll.h>
 #include <set>
 #include <sys/resource.h>
@@ -114,17 +114,14 @@ std::set<std::string> temporariesOf(const std::string &output) {
     const std::string prefix =
         "." + (slash == std::string::npos ? output : output.substr(slash + 1)) + ".";
     std::set<std::string> names;
-    DIR *dir = opendir(directoryOf(output).c_str());
-    if (dir == nullptr) {
-        return names;
-    }
-    while (const dirent *entry = readdir(dir)) {
-        const std::string name = entry->d_name;
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(directoryOf(output), error), end;
+         !error && entry != end; entry.increment(error)) {
+        const std::string name = entry->path().filename().string();
         if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0) {
             names.insert(name);
         }
     }
-    closedir(dir);
     return names;
 }
 
