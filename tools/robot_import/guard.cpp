@@ -1,7 +1,8 @@
 // The model command in a child process: forked, waited for with a time limit through a pipe
 // that closes when the child ends, killed past the limit, and its end by a signal told in one
 // line. The child inherits standard output and error, so that what it says reaches the user as
-// it would without the guard, byte for byte.
+// it would without the guard, byte for byte. The browser build, which has no processes, runs
+// the work itself: the one place that tells the two apart is the #ifdef __EMSCRIPTEN__ below.
 #include "guard.h"
 
 #include <algorithm>
@@ -20,7 +21,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#ifdef __linux__
 #include <sys/prctl.h> // PR_SET_PDEATHSIG
 #endif
 
@@ -35,8 +36,31 @@ namespace {
 // Bytes in a MiB.
 constexpr double bytesPerMiB = 1024.0 * 1024.0;
 
-// The rest is the desktop's: the browser build has no processes.
-#ifndef __EMSCRIPTEN__
+} // namespace
+
+long long timeLimitOf(const std::string &input) {
+    struct stat file {};
+    const double mib =
+        stat(input.c_str(), &file) == 0 ? static_cast<double>(file.st_size) / bytesPerMiB : 0;
+    return static_cast<long long>(std::ceil(timeLimitBase + timeLimitPerMiB * mib));
+}
+
+#ifdef __EMSCRIPTEN__
+
+// The browser has no processes: robot-import does the work itself there, and the page's worker
+// that runs it keeps the time limit.
+int runGuarded(const std::string & /*input*/, const std::string & /*output*/,
+               long long /*timeLimit*/, const std::function<int()> &work) {
+    return work();
+}
+
+#else
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Constants
+// ---------------------------------------------------------------------------------------------
 
 // The signals of a fault, which end the child by themselves once any handler that a runtime
 // installed (a sanitizer's) is taken away.
@@ -137,7 +161,7 @@ void removeTemporaries(const std::string &output, const std::set<std::string> &b
 // In the child: ends with the parent, leaves no core file beside the user's files, and ends by
 // the signal of any fault of its own, so that the parent can name it.
 void becomeChild(int parentEnd) {
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#ifdef __linux__
     (void)prctl(PR_SET_PDEATHSIG, SIGKILL);
 #endif
     const rlimit noCore{0, 0};
@@ -188,26 +212,10 @@ int reap(pid_t child) {
     return status;
 }
 
-#endif
-
 } // namespace
-
-long long timeLimitOf(const std::string &input) {
-    struct stat file {};
-    const double mib =
-        stat(input.c_str(), &file) == 0 ? static_cast<double>(file.st_size) / bytesPerMiB : 0;
-    return static_cast<long long>(std::ceil(timeLimitBase + timeLimitPerMiB * mib));
-}
 
 int runGuarded(const std::string &input, const std::string &output, long long timeLimit,
                const std::function<int()> &work) {
-#ifdef __EMSCRIPTEN__
-    // No processes in the browser: the page's worker that runs robot-import keeps the limit.
-    (void)input;
-    (void)output;
-    (void)timeLimit;
-    return work();
-#else
     const std::set<std::string> before = temporariesOf(output);
     int ends[2];
     if (pipe(ends) != 0) {
@@ -250,5 +258,6 @@ int runGuarded(const std::string &input, const std::string &output, long long ti
                   " (--time-limit sets another limit)");
     }
     return exitFailed;
-#endif
 }
+
+#endif
