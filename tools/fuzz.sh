@@ -97,7 +97,7 @@ if ASAN_OPTIONS=detect_leaks=0 ROBOT_FUZZ_HANGS="$findings" \
         model=$("$build/fuzz/import_unpack" "$input" "$replay")
         status=0
         ASAN_OPTIONS=detect_leaks=0 timeout 120 "$build/robot-import" model "$model" \
-            -o "$replay/head.obj" --time-limit 10 >/dev/null 2>"$replay.err" || status=$?
+            -o "$replay/head.obj" --time-limit 5 >/dev/null 2>"$replay.err" || status=$?
         last=$(tail -n 1 "$replay.err")
         if [ "$status" -gt 1 ] || grep -q 'Sanitizer\|runtime error' "$replay.err" ||
             { [ "$status" -eq 1 ] && [ "${last#robot-import: $model: }" = "$last" ]; }; then
