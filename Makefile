@@ -64,14 +64,16 @@ build-sanitize:
 	$(CONFIGURE) -B $(SANITIZE_DIR) -DROBOT_SANITIZE=ON
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 
-# The fuzz targets of the two file readers: clang, libFuzzer, AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# The fuzz targets of the two file readers and of robot-import model, and robot-import, which
+# replays what the last finds: clang, libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer.
 build-fuzz:
-	@$(DEPS) build fuzz
+	@$(DEPS) build import fuzz
 	$(CONFIGURE) -B $(FUZZ_DIR) -DCMAKE_CXX_COMPILER=clang++ -DROBOT_FUZZ=ON -DROBOT_BUILD_TESTS=OFF
-	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_model fuzz_bmp
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_model fuzz_bmp fuzz_import import_unpack robot-import
 
-# Fuzzes each file reader for FUZZ_SECONDS; fails on any finding.
+# Fuzzes each file reader for FUZZ_SECONDS, and fails on any finding; then robot-import model
+# for FUZZ_SECONDS, recording the library's faults, and fails on any that robot-import does not
+# survive with its one line.
 fuzz: build-fuzz
 	tools/fuzz.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
 

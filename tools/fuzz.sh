@@ -4,6 +4,9 @@
 # wall7.bmp. Each starts from the committed seeds and regression inputs in fuzz/; what it learns
 # is kept in BUILD_DIR/fuzz-work/corpus-KIND, and what fails goes to BUILD_DIR/fuzz-work/findings-KIND/,
 # never into fuzz/. Prints the executions of each target and exits non-zero on any finding.
+# Then fuzzes robot-import model (fuzz_import) for SECONDS in fork mode, where a fault of the
+# Open Asset Import Library is recorded and the run goes on, and runs robot-import on every
+# input recorded: it exits non-zero unless robot-import survives each, with its one line.
 # Usage: tools/fuzz.sh BUILD_DIR [SECONDS]
 set -eu
 
@@ -57,5 +60,63 @@ for kind in model bmp; do
         failed=$((failed + 1))
     fi
 done
+# robot-import model. Its target runs the library in its own process, so a fault of the library
+# ends it: libFuzzer's fork mode runs it in child processes, records each crash, hang (5 s;
+# honest inputs of this size take well under a second) and exhaustion of memory in
+# findings-import/ and goes on. Such faults are the library's (docs/hardening.md lists those
+# found); what counts is that robot-import, which reads in a child process of its own, survives
+# each: ends with status 0, or with status 1 and its one line last, within its time limit, and
+# without a sanitizer's report. -close_fd_mask=3: robot-import's messages on every input would
+# bury the log (the sanitizers' reports still reach it). No leak checks: the library may leave
+# memory behind when it gives up on a file, which is no fault of robot-import's; the sanitizer
+# build's tests look for leaks of robot-import's own.
+kind=import
+corpus="$work/corpus-$kind"
+findings="$work/findings-$kind"
+log="$work/fuzz_$kind.log"
+mkdir -p "$corpus" "$findings"
+echo "fuzz_$kind: fuzzing for $seconds s in fork mode (log: $log)"
+# The watchdog's hangs (fuzz_import.cpp) go beside libFuzzer's findings.
+if ASAN_OPTIONS=detect_leaks=0 ROBOT_FUZZ_HANGS="$findings" \
+    timeout -k 10 $((seconds + 600)) "$build/fuzz/fuzz_$kind" \
+    -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 -max_total_time="$seconds" -timeout=5 -max_len=16384 -close_fd_mask=3 -detect_leaks=0 \
+    -dict="$top/fuzz/$kind.dict" -artifact_prefix="$findings/" \
+    "$corpus" "$top/fuzz/corpus/$kind" >"$log" 2>&1 ||
+    # Fork mode exits with the status of its last job, a fault it ignored too: the run went
+    # as it should when it came to its end.
+    grep -q '^INFO: exiting: ' "$log"; then
+    stats=$(grep '^#[0-9]*: cov:' "$log" | tail -n 1)
+    echo "fuzz_$kind: ${stats:-no statistics in the log}"
+    replay="$scratch/replay"
+    recorded=0
+    unsurvived=0
+    for input in "$findings"/*; do
+        [ -f "$input" ] || continue
+        recorded=$((recorded + 1))
+        rm -rf "$replay" && mkdir -p "$replay"
+        model=$("$build/fuzz/import_unpack" "$input" "$replay")
+        status=0
+        ASAN_OPTIONS=detect_leaks=0 timeout 120 "$build/robot-import" model "$model" \
+            -o "$replay/head.obj" --time-limit 5 >/dev/null 2>"$replay.err" || status=$?
+        last=$(tail -n 1 "$replay.err")
+        if [ "$status" -gt 1 ] || grep -q 'Sanitizer\|runtime error' "$replay.err" ||
+            { [ "$status" -eq 1 ] && [ "${last#robot-import: $model: }" = "$last" ]; }; then
+            echo "fuzz_$kind: robot-import did not survive $input (status $status):" >&2
+            cat "$replay.err" >&2
+            unsurvived=$((unsurvived + 1))
+        fi
+    done
+    if [ "$unsurvived" -eq 0 ]; then
+        echo "fuzz_$kind: $recorded faults of the library recorded in $findings/;" \
+            "robot-import survived each"
+        passed=$((passed + 1))
+    else
+        failed=$((failed + 1))
+    fi
+else
+    echo "fuzz_$kind: FAILED; the end of its log:" >&2
+    tail -n 60 "$log" >&2
+    failed=$((failed + 1))
+fi
 echo "fuzz: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

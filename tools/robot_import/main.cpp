@@ -11,6 +11,7 @@
 #include "assets/model.h"   // headModelFile
 #include "assets/texture.h" // wallImageFile
 #include "command_line.h"   // argvOf
+#include "guard.h"
 #include "robot_import.h"
 
 namespace {
@@ -20,6 +21,7 @@ namespace {
 // ---------------------------------------------------------------------------------------------
 
 const char *const usageText = "Usage: robot-import model IN [-o OUT] [--z-up] [--no-simplify]\n"
+                              "                          [--time-limit SECONDS]\n"
                               "       robot-import texture IN [-o OUT] [--floor]\n"
                               "       robot-import check [DIR]\n"
                               "       robot-import [COMMAND] --help\n"
@@ -37,6 +39,11 @@ const char *const helpText =
     "                        vertices, 19,999 triangles) is simplified to fit.\n"
     "      --z-up            the model's up is its z axis (many STL and CAD files), not y\n"
     "      --no-simplify     refuse a model that is too large instead of simplifying it\n"
+    "      --time-limit SECONDS\n"
+    "                        stop the reading when it takes longer than this (0: never);\n"
+    "                        by default 60 s and 3 s more for each MiB of the file. A\n"
+    "                        model that the library cannot finish, or that makes it crash,\n"
+    "                        is refused with a message, and nothing is written.\n"
     "\n"
     "  texture IN [-o OUT]   Reads a picture (PNG, JPEG, BMP, TGA, GIF, PSD, PNM), resamples\n"
     "                        it to sides that are powers of two from 4 to 1024, and writes it\n"
@@ -88,10 +95,13 @@ struct Arguments {
     bool noSimplify = false;
     bool floor = false;
     bool help = false;
+    // --time-limit: its seconds, when given.
+    long long timeLimit = 0;
+    bool timeLimitGiven = false;
 };
 
 // getopt_long's codes of the options that have no short name.
-enum LongOnly { zUpOption = 256, noSimplifyOption, floorOption };
+enum LongOnly { zUpOption = 256, noSimplifyOption, floorOption, timeLimitOption };
 
 // Every option of every command; each command takes some of them.
 const option allOptions[] = {
@@ -100,6 +110,7 @@ const option allOptions[] = {
     {"z-up", no_argument, nullptr, zUpOption},
     {"no-simplify", no_argument, nullptr, noSimplifyOption},
     {"floor", no_argument, nullptr, floorOption},
+    {"time-limit", required_argument, nullptr, timeLimitOption},
 };
 
 // Whether `text` is the option `o` written out, by its short or its long name. Options are
@@ -127,6 +138,22 @@ std::vector<option> optionsOf(const std::vector<std::string> &allowed, std::stri
     return options;
 }
 
+// What an option's argument is, in a message that it is missing: "a file name".
+std::string argumentOf(int code) {
+    return code == timeLimitOption ? "a number of seconds" : "a file name";
+}
+
+// `text` as a whole number of seconds from 0 to timeLimitMost into `seconds`; false when it is
+// not one.
+bool secondsOf(const std::string &text, long long &seconds) {
+    if (text.empty() || text.size() > std::to_string(timeLimitMost).size() ||
+        text.find_first_not_of("0123456789") != std::string::npos) {
+        return false;
+    }
+    seconds = std::stoll(text);
+    return seconds <= timeLimitMost;
+}
+
 // Takes the option that getopt_long returned as `code`, written as `text`, with its argument
 // `argument` (null when it has none), into `parsed`. Returns an empty string, or what is wrong.
 std::string takeOption(int code, const std::string &text, const char *argument, Arguments &parsed) {
@@ -140,6 +167,15 @@ std::string takeOption(int code, const std::string &text, const char *argument, 
         parsed.outputGiven = true;
         if (parsed.output.empty()) {
             return "option " + text + " needs a file name";
+        }
+    } else if (code == timeLimitOption) {
+        if (parsed.timeLimitGiven) {
+            return "option " + text + " given twice";
+        }
+        parsed.timeLimitGiven = true;
+        if (!secondsOf(argument, parsed.timeLimit)) {
+            return "option " + text + " needs a whole number of seconds from 0 (no limit) to " +
+                   std::to_string(timeLimitMost);
         }
     } else {
         bool Arguments::*const flag = code == zUpOption          ? &Arguments::zUp
@@ -186,7 +222,7 @@ std::string parse(const std::vector<std::string> &args, const std::vector<std::s
         if (code == '?' || named == options.end() - 1) {
             wrong = "unknown option " + text;
         } else if (code == ':') {
-            wrong = "option " + text + " needs a file name";
+            wrong = "option " + text + " needs " + argumentOf(optopt);
         } else {
             wrong = takeOption(code, text, optarg, parsed);
         }
@@ -196,7 +232,7 @@ std::string parse(const std::vector<std::string> &args, const std::vector<std::s
 
 int runModel(const std::vector<std::string> &args) {
     Arguments a;
-    const std::string wrong = parse(args, {"output", "z-up", "no-simplify"}, a);
+    const std::string wrong = parse(args, {"output", "z-up", "no-simplify", "time-limit"}, a);
     if (a.help) {
         return help();
     }
@@ -210,7 +246,11 @@ int runModel(const std::vector<std::string> &args) {
     ModelOptions options;
     options.zUp = a.zUp;
     options.simplify = !a.noSimplify;
-    return importModel(a.operands[0], a.outputGiven ? a.output : headModelFile, options);
+    const std::string &input = a.operands[0];
+    const std::string output = a.outputGiven ? a.output : headModelFile;
+    const long long timeLimit = a.timeLimitGiven ? a.timeLimit : timeLimitOf(input);
+    return runGuarded(input, output, timeLimit,
+                      [&] { return importModel(input, output, options); });
 }
 
 int runTexture(const std::vector<std::string> &args) {

@@ -24,19 +24,6 @@ constexpr mode_t outputPermissions = 0666;
 // Functions
 // ---------------------------------------------------------------------------------------------
 
-std::string directoryOf(const std::string &path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string fileNameOf(const std::string &path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // The permissions a new file gets under the process's umask.
 mode_t permissionsUnderUmask() {
 #ifdef __EMSCRIPTEN__
@@ -66,6 +53,19 @@ bool writeAll(int fd, const std::string &bytes) {
 }
 
 } // namespace
+
+std::string directoryOf(const std::string &path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string temporaryPrefixOf(const std::string &path) {
+    const size_t slash = path.rfind('/');
+    return "." + (slash == std::string::npos ? path : path.substr(slash + 1)) + ".";
+}
 
 std::string withCommas(long long count) {
     std::string digits = std::to_string(count < 0 ? -count : count);
@@ -114,7 +114,7 @@ bool checkInputAndOutput(const std::string &input, const std::string &output) {
 
 bool writeOutput(const std::string &path, const std::string &bytes) {
     // A hidden name beside the output, so that the rename stays within one file system.
-    std::string temporary = directoryOf(path) + "/." + fileNameOf(path) + ".XXXXXX";
+    std::string temporary = directoryOf(path) + "/" + temporaryPrefixOf(path) + "XXXXXX";
     const int fd = mkstemp(temporary.data());
     if (fd < 0) {
         tellUser(path + ": cannot write in its directory: " + std::strerror(errno));

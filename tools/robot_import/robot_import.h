@@ -71,6 +71,11 @@ void tellUser(const std::string &message);
 // is not the same file (nor a directory). Tells the user why and returns false when it is not so.
 bool checkInputAndOutput(const std::string &input, const std::string &output);
 
+// The directory of `path` ("." for a bare name), and the start of the names of the temporary
+// files that writeOutput makes there for it: ".NAME." followed by six characters.
+std::string directoryOf(const std::string &path);
+std::string temporaryPrefixOf(const std::string &path);
+
 // Writes `bytes` to `path` through a temporary file in the same directory, renamed over `path`
 // only once everything is written, so that a failure leaves no partial file and whatever
 // `path` held before stays as it was. Tells the user why and returns false on failure.

@@ -4,6 +4,8 @@ set(ROBOT_IMPORT_SOURCES)
 foreach(file
     # The command line, and what the commands share.
     main.cpp output.cpp progress.cpp
+    # model in a child process of its own, with a time limit.
+    guard.cpp
     # model: gathering triangles, normals, numbering records, simplifying, writing.
     model_import.cpp model_triangles.cpp model_normals.cpp model_records.cpp model_mesh.cpp
     model_simplify.cpp model_dialect.cpp decimal.cpp

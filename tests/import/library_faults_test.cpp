@@ -1,0 +1,273 @@
+// robot-import model against the faults of its library: files that make the Open Asset Import
+// Library crash or read without end (written by the tests, and the inputs that fuzzing found)
+// are refused with one line, status 1 and nothing written, within the time limit that
+// --time-limit sets; the fuzzer's seeds convert. These run the native robot-import alone: the
+// WebAssembly build runs in-process, and the page's worker keeps its time limit.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "files.h"
+#include "import_input.h" // the fuzz inputs' form
+#include "import_support.h"
+#include "little_endian.h"
+#include "process.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Constants
+// ---------------------------------------------------------------------------------------------
+
+// The time limit that the tests set for files that the library reads without end, in seconds:
+// short, and yet far beyond what the library takes on their other files.
+constexpr int testTimeLimit = 3;
+
+// The time limit for files that the library must read to their end or crash on: long enough
+// that the end or the crash comes first even in the sanitizer build on a busy machine, where
+// starting the program and its child once took more than 3 s.
+constexpr int longTimeLimit = 30;
+
+// How long a run may take before the test gives up on it, in milliseconds: the longer limit,
+// and time for a busy machine and the sanitizers to start the program and end its child.
+constexpr int runBoundMs = (longTimeLimit + 60) * 1000;
+
+// A model's head.obj that was there before each run, which a failure must leave as it was.
+const char *const earlierModel = "v 1 2 3\n@\n";
+
+// ---------------------------------------------------------------------------------------------
+// Fixture files
+// ---------------------------------------------------------------------------------------------
+
+// A triangle's PLY header up to its face element, without the line that ends it.
+std::string plyHeaderWithoutEnd(const char *format) {
+    return std::string("ply\nformat ") + format +
+           " 1.0\nelement vertex 3\nproperty float x\nproperty float y\nproperty float z\n"
+           "element face 1\nproperty list uchar int vertex_indices\n";
+}
+
+// ASCII PLY of a triangle whose header never reaches its end_header line: the library reads
+// it without end.
+std::string plyWithoutEndHeader() {
+    return plyHeaderWithoutEnd("ascii") + "0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n";
+}
+
+// Binary PLY of a triangle whose end_header line is misspelt: the library crashes on it.
+std::string binaryPlyWithEndHeaderMisspelt() {
+    std::string bytes = plyHeaderWithoutEnd("binary_little_endian") + "end_headr\n";
+    for (const float c : {0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f}) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &c, 4);
+        appendLittleEndian(bytes, bits, 4);
+    }
+    bytes += '\3';
+    for (const uint32_t k : {0u, 1u, 2u}) {
+        appendLittleEndian(bytes, k, 4);
+    }
+    return bytes;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Running robot-import
+// ---------------------------------------------------------------------------------------------
+
+// Runs the native robot-import model on `model` in `dir` with the time limit `limit`;
+// `exited` is false when it ran past the test's own bound or ended by a signal.
+ToolRun runModel(const std::string &model, const std::string &dir, int limit) {
+    ChildProcess process(ROBOT_IMPORT_BINARY,
+                         {"model", model, "--time-limit", std::to_string(limit)}, dir, "");
+    ToolRun run;
+    if (process.waitForExit(runBoundMs)) {
+        run.exited = process.exitedNormally();
+        run.status = process.exitStatus();
+    } else {
+        process.kill();
+    }
+    run.out = process.standardOutput();
+    run.err = process.standardError();
+    return run;
+}
+
+// The fuzz inputs in the committed directory `kind` of fuzz/ ("corpus/import").
+std::vector<std::string> fuzzInputs(const std::string &kind) {
+    std::vector<std::string> files;
+    for (const auto &entry : std::filesystem::directory_iterator(ROBOT_FUZZ_DIR "/" + kind)) {
+        files.push_back(entry.path().string());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// Writes the model file that the fuzz input `path` stands for into `dir`; returns its name.
+std::string unpack(const std::string &path, const std::string &dir) {
+    const std::string bytes = readFile(path);
+    const ImportInput input =
+        importInputOf(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
+    writeFile(dir + "/" + importFileName(input), input.file);
+    return importFileName(input);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tests
+// ---------------------------------------------------------------------------------------------
+
+struct FaultCase {
+    const char *name = "";
+    const char *file = "";
+    std::string (*write)() = nullptr;
+    int limit = testTimeLimit; // --time-limit
+    const char *line = "";     // all that robot-import must say on standard error
+};
+
+void PrintTo(const FaultCase &c, std::ostream *out) {
+    *out << c.name;
+}
+
+class LibraryFault : public testing::TestWithParam<FaultCase> {};
+
+// The library's fault is told in its one line, status 1; head.obj stays as it was, and no
+// other file appears.
+TEST_P(LibraryFault, IsToldInOneLineAndNothingIsWritten) {
+    const FaultCase &c = GetParam();
+    const TempDir dir;
+    writeFile(dir.file(c.file), c.write());
+    writeFile(dir.file("head.obj"), earlierModel);
+
+    const ToolRun run = runModel(c.file, dir.path(), c.limit);
+
+    ASSERT_TRUE(run.exited) << "not ended, or ended by a signal: " << run.err;
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, c.line);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(readFile(dir.file("head.obj")), earlierModel);
+    EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{c.file, "head.obj"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LibraryFault,
+    testing::Values(
+        FaultCase{"Hang", "endless.ply", plyWithoutEndHeader, testTimeLimit,
+                  "robot-import: endless.ply: the model library ran past the time limit of 3 s "
+                  "while reading it: the file is damaged, or uses a form of PLY that it cannot "
+                  "read (--time-limit sets another limit)\n"},
+        FaultCase{"Crash", "crash.ply", binaryPlyWithEndHeaderMisspelt, longTimeLimit,
+                  "robot-import: crash.ply: the model library stopped with a segmentation fault "
+                  "while reading it: the file is damaged, or uses a form of PLY that it cannot "
+                  "read\n"}),
+    [](const testing::TestParamInfo<FaultCase> &info) { return std::string(info.param.name); });
+
+// On a terminal, the progress line of the reading that was stopped is cleared before the line
+// that says why: what stays on the screen is that line alone.
+TEST(LibraryFaultOnATerminal, ClearsTheProgressLine) {
+    const TempDir dir;
+    writeFile(dir.file("endless.ply"), plyWithoutEndHeader());
+
+    const ToolRun run =
+        runImportOnTerminal({"model", "endless.ply", "--time-limit", std::to_string(testTimeLimit)},
+                            dir.path(), {{"ROBOT_IMPORT_PROGRESS_DELAY", "0"}});
+
+    ASSERT_TRUE(run.exited) << run.err;
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("\rrobot-import: reading endless.ply"), std::string::npos) << run.err;
+    const std::string cleared = "\r\033[K";
+    const size_t last = run.err.rfind(cleared);
+    ASSERT_NE(last, std::string::npos) << run.err;
+    EXPECT_EQ(run.err.substr(last + cleared.size())
+                  .rfind("robot-import: endless.ply: the model "
+                         "library ran past the time limit",
+                         0),
+              0u)
+        << run.err;
+    EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"endless.ply"});
+}
+
+// Every seed of the fuzzer's corpus is a sound model in its format, and converts.
+TEST(FuzzInputs, SeedsConvert) {
+    const std::vector<std::string> seeds = fuzzInputs("corpus/import");
+    ASSERT_FALSE(seeds.empty());
+    for (const std::string &seed : seeds) {
+        SCOPED_TRACE(seed);
+        const TempDir dir;
+        const std::string model = unpack(seed, dir.path());
+
+        const ToolRun run = runModel(model, dir.path(), longTimeLimit);
+
+        ASSERT_TRUE(run.exited) << run.err;
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.out.find("head.obj: "), std::string::npos) << run.out;
+    }
+}
+
+// Every input on which fuzzing found a fault of the library: robot-import ends, by itself,
+// with status 1 and its line about the file last (or converts it), and writes nothing when it
+// fails.
+TEST(FuzzInputs, LibraryFaultsFoundAreSurvived) {
+    const std::vector<std::string> found = fuzzInputs("regressions/import");
+    ASSERT_FALSE(found.empty());
+    for (const std::string &input : found) {
+        SCOPED_TRACE(input);
+        const TempDir dir;
+        const std::string model = unpack(input, dir.path());
+
+        const ToolRun run = runModel(model, dir.path(), testTimeLimit);
+
+        ASSERT_TRUE(run.exited) << "not ended, or ended by a signal: " << run.err;
+        if (run.status == 0) {
+            continue;
+        }
+        EXPECT_EQ(run.status, 1);
+        const size_t lastLine = run.err.rfind('\n', run.err.size() - 2);
+        const std::string said = run.err.substr(lastLine == std::string::npos ? 0 : lastLine + 1);
+        EXPECT_EQ(said.rfind("robot-import: " + model + ": ", 0), 0u) << run.err;
+        EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{model});
+    }
+}
+
+struct LimitCase {
+    const char *name = "";
+    std::vector<std::string> options;
+    int status = 0;
+    const char *words = ""; // on standard error for a failure, on standard output otherwise
+};
+
+void PrintTo(const LimitCase &c, std::ostream *out) {
+    *out << c.name;
+}
+
+class TimeLimitOption : public testing::TestWithParam<LimitCase> {};
+
+// --time-limit takes whole seconds from 0 (no limit) up; anything else is a usage error.
+TEST_P(TimeLimitOption, TakesWholeSeconds) {
+    const LimitCase &c = GetParam();
+    const TempDir dir;
+    writeFile(dir.file("tri.obj"), "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    std::vector<std::string> args = {"model", "tri.obj"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+
+    const ToolRun run = runImport(args, dir.path());
+
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_NE((c.status == 0 ? run.out : run.err).find(c.words), std::string::npos)
+        << run.out << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TimeLimitOption,
+    testing::Values(
+        LimitCase{"None", {"--time-limit", "0"}, 0, "head.obj: 3 vertices"},
+        LimitCase{"Seconds", {"--time-limit", "100"}, 0, "head.obj: 3 vertices"},
+        LimitCase{"Largest", {"--time-limit", "1000000"}, 0, "head.obj: 3 vertices"},
+        LimitCase{"Missing", {"--time-limit"}, 2, "option --time-limit needs a number of seconds"},
+        LimitCase{"Negative", {"--time-limit", "-1"}, 2, "needs a whole number of seconds"},
+        LimitCase{"Fraction", {"--time-limit", "1.5"}, 2, "needs a whole number of seconds"},
+        LimitCase{"Word", {"--time-limit", "ten"}, 2, "needs a whole number of seconds"},
+        LimitCase{"TooLarge", {"--time-limit", "1000001"}, 2, "from 0 (no limit) to 1000000"},
+        LimitCase{"Twice", {"--time-limit", "5", "--time-limit", "6"}, 2, "given twice"}),
+    [](const testing::TestParamInfo<LimitCase> &info) { return std::string(info.param.name); });
+
+} // namespace

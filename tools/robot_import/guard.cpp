@@ -1,0 +1,252 @@
+// The model command in a child process: forked, waited for with a time limit through a pipe
+// that closes when the child ends, killed past the limit, and its end by a signal told in one
+// line. The child inherits standard output and error, so that what it says reaches the user as
+// it would without the guard, byte for byte. The browser build, which has no processes, runs
+// the work itself: the one place that tells the two apart is the #ifdef __EMSCRIPTEN__ below.
+#include "guard.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <poll.h>
+#include <set>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#ifdef __linux__
+#include <sys/prctl.h> // PR_SET_PDEATHSIG
+#endif
+
+#include "robot_import.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Constants
+// ---------------------------------------------------------------------------------------------
+
+// Bytes in a MiB.
+constexpr double bytesPerMiB = 1024.0 * 1024.0;
+
+} // namespace
+
+long long timeLimitOf(const std::string &input) {
+    struct stat file {};
+    const double mib =
+        stat(input.c_str(), &file) == 0 ? static_cast<double>(file.st_size) / bytesPerMiB : 0;
+    return static_cast<long long>(std::ceil(timeLimitBase + timeLimitPerMiB * mib));
+}
+
+#ifdef __EMSCRIPTEN__
+
+// The browser has no processes: robot-import does the work itself there, and the page's worker
+// that runs it keeps the time limit.
+int runGuarded(const std::string & /*input*/, const std::string & /*output*/,
+               long long /*timeLimit*/, const std::function<int()> &work) {
+    return work();
+}
+
+#else
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Constants
+// ---------------------------------------------------------------------------------------------
+
+// The signals of a fault, which end the child by themselves once any handler that a runtime
+// installed (a sanitizer's) is taken away.
+constexpr int faultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+// What a terminal's line holds when the child is stopped: its progress line, which this clears
+// (a carriage return, and "erase to the end of the line", as the progress line itself does).
+const char *const eraseLine = "\r\033[K";
+
+// ---------------------------------------------------------------------------------------------
+// Functions
+// ---------------------------------------------------------------------------------------------
+
+// How the child ended, in words that follow "the model library": "stopped with a segmentation
+// fault".
+std::string endBySignal(int signal) {
+    switch (signal) {
+    case SIGSEGV: return "stopped with a segmentation fault";
+    case SIGBUS: return "stopped with a bus error";
+    case SIGFPE: return "stopped with an arithmetic fault";
+    case SIGILL: return "stopped with an illegal instruction";
+    case SIGABRT: return "aborted";
+    case SIGKILL: return "was killed";
+    default: break;
+    }
+    const char *name = strsignal(signal);
+    return "stopped with signal " + std::to_string(signal) +
+           (name != nullptr ? " (" + std::string(name) + ")" : "");
+}
+
+// The model's format as its name says: "PLY" for "head.ply", "glTF" for "head.glb"; empty
+// when the name has no extension.
+std::string formatOf(const std::string &input) {
+    const size_t dot = input.rfind('.');
+    const size_t slash = input.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash) ||
+        dot + 1 == input.size()) {
+        return "";
+    }
+    std::string format = input.substr(dot + 1);
+    std::transform(format.begin(), format.end(), format.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return format == "GLTF" || format == "GLB" ? "glTF" : format;
+}
+
+// The end of every line of a fault: what the user can make of it.
+std::string faultCause(const std::string &input) {
+    const std::string format = formatOf(input);
+    return ": the file is damaged, or " +
+           (format.empty() ? "in a form" : "uses a form of " + format) + " that it cannot read";
+}
+
+// Says, in one line, that the library's reading of `input` failed so, and then `more`: clears
+// the progress line first when standard error is a terminal.
+void tellFault(const std::string &input, const std::string &what, const std::string &more) {
+    if (isatty(STDERR_FILENO) == 1) {
+        (void)std::fputs(eraseLine, stderr);
+    }
+    tellUser(input + ": the model library " + what + " while reading it" + faultCause(input) +
+             more);
+}
+
+// The names in `output`'s directory of the temporary files that writeOutput makes for it.
+std::set<std::string> temporariesOf(const std::string &output) {
+    const std::string prefix = temporaryPrefixOf(output);
+    std::set<std::string> names;
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(directoryOf(output), error), end;
+         !error && entry != end; entry.increment(error)) {
+        const std::string name = entry->path().filename().string();
+        if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0) {
+            names.insert(name);
+        }
+    }
+    return names;
+}
+
+// Removes the temporary files of `output` that a stopped child left: those not among `before`.
+void removeTemporaries(const std::string &output, const std::set<std::string> &before) {
+    for (const std::string &name : temporariesOf(output)) {
+        if (before.count(name) == 0) {
+            (void)unlink((directoryOf(output) + "/" + name).c_str());
+        }
+    }
+}
+
+// In the child: ends with the parent, leaves no core file beside the user's files, and ends by
+// the signal of any fault of its own, so that the parent can name it.
+void becomeChild(int parentEnd) {
+#ifdef __linux__
+    (void)prctl(PR_SET_PDEATHSIG, SIGKILL);
+#endif
+    const rlimit noCore{0, 0};
+    (void)setrlimit(RLIMIT_CORE, &noCore);
+    for (const int signal : faultSignals) {
+        (void)std::signal(signal, SIG_DFL);
+    }
+    close(parentEnd);
+}
+
+// Waits until `readEnd` is closed by the child's end, or `timeLimit` seconds (0: no limit).
+// Returns false when the limit passed first.
+bool waitForEnd(int readEnd, long long timeLimit) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(timeLimit);
+    for (;;) {
+        int waitMs = -1;
+        if (timeLimit > 0) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            // poll takes an int of milliseconds: waited for in pieces of a day at most.
+            waitMs = static_cast<int>(std::clamp<long long>(left.count(), 0, 86400000));
+        }
+        pollfd end{readEnd, POLLIN, 0};
+        const int ready = poll(&end, 1, waitMs);
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready > 0 || ready < 0) {
+            char byte = 0;
+            // The child writes nothing: end of file (or an error) is its end.
+            if (ready < 0 || read(readEnd, &byte, 1) <= 0) {
+                return true;
+            }
+            continue;
+        }
+        if (timeLimit > 0 && Clock::now() >= deadline) {
+            return false;
+        }
+    }
+}
+
+// The child's wait status, waited for.
+int reap(pid_t child) {
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
+}
+
+} // namespace
+
+int runGuarded(const std::string &input, const std::string &output, long long timeLimit,
+               const std::function<int()> &work) {
+    const std::set<std::string> before = temporariesOf(output);
+    int ends[2];
+    if (pipe(ends) != 0) {
+        tellUser(input + ": cannot start the model's reading: " + std::strerror(errno));
+        return exitFailed;
+    }
+    // Nothing of the parent's waits in the buffers, to be written twice.
+    (void)std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child < 0) {
+        const int error = errno;
+        close(ends[0]);
+        close(ends[1]);
+        tellUser(input + ": cannot start the model's reading: " + std::strerror(error));
+        return exitFailed;
+    }
+    if (child == 0) {
+        becomeChild(ends[0]);
+        // The write end stays open until the child ends, however it ends.
+        std::exit(work());
+    }
+    close(ends[1]);
+    const bool ended = waitForEnd(ends[0], timeLimit);
+    close(ends[0]);
+    if (!ended) {
+        // The child starts no processes of its own: killing it ends all of its work. (It stays
+        // in robot-import's process group, so that Ctrl-C at a terminal reaches it too.)
+        (void)kill(child, SIGKILL);
+    }
+    const int status = reap(child);
+    // (A child that ended just as the limit passed ended by itself.)
+    if (WIFEXITED(status)) {
+        return WEXITSTATUS(status);
+    }
+    removeTemporaries(output, before);
+    if (ended) {
+        tellFault(input, endBySignal(WTERMSIG(status)), "");
+    } else {
+        tellFault(input, "ran past the time limit of " + std::to_string(timeLimit) + " s",
+                  " (--time-limit sets another limit)");
+    }
+    return exitFailed;
+}
+
+#endif

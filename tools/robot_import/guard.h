@@ -1,0 +1,44 @@
+// The model command's guard against its library: the Open Asset Import Library's reading of a
+// model (and the rest of the command's work on it) runs in a child process, so that a fault of
+// the library (a crash, or a reading that never ends) is told in one line instead of ending or
+// stopping robot-import.
+#pragma once
+
+#include <functional>
+#include <string>
+
+// ---------------------------------------------------------------------------------------------
+// Constants
+// ---------------------------------------------------------------------------------------------
+
+// The time limit of a model file: a base, and an allowance per MiB of the file, in seconds.
+// Measured (docs/hardening.md): the importer benchmark's sphere, an OBJ of 1,000,000 triangles
+// and 40 MB, the largest model of `make bench`, takes robot-import 2.7 s on a quiet machine
+// (0.07 s a MiB) and 9.5 to 13.5 s on the same 2 cores at a load of 17 (up to 0.35 s a MiB);
+// a binary STL of 1,000,000 triangles (50 MB) 6.5 to 11.3 s at a load of 6 to 9. The
+// allowance is about 9 times the loaded rate and 40 times the quiet one, which leaves room for
+// denser files too (a zipped Collada file holds about 4 times as much model a byte as an OBJ).
+// The base is about 60 times the longest that a model of the importer's tests takes (about
+// 1 s), for small files whose size says little of their work. The sphere gets 175 s, 13 times
+// its longest time; a small file that the library never finishes is stopped after a minute.
+constexpr double timeLimitBase = 60;
+constexpr double timeLimitPerMiB = 3;
+
+// The largest time limit that --time-limit takes, in seconds: about 11 days.
+constexpr long long timeLimitMost = 1000000;
+
+// ---------------------------------------------------------------------------------------------
+// Functions
+// ---------------------------------------------------------------------------------------------
+
+// The time limit of the model file `input`, in whole seconds: timeLimitBase and timeLimitPerMiB
+// for each MiB of it (the base alone when it cannot be read).
+long long timeLimitOf(const std::string &input);
+
+// Runs `work`, the model command's work of reading `input` and writing `output`, in a child
+// process, and waits for it at most `timeLimit` seconds (0: without a limit). Returns the
+// child's exit status. When the child ends by a signal, or runs past the limit and is killed,
+// says so in one line that names `input`, leaves no file of the child's behind, and returns
+// exitFailed. The browser build, which has no processes, runs `work` itself.
+int runGuarded(const std::string &input, const std::string &output, long long timeLimit,
+               const std::function<int()> &work);
