@@ -4,10 +4,10 @@
 # wall7.bmp. Each starts from the committed seeds and regression inputs in fuzz/; what it learns
 # is kept in BUILD_DIR/fuzz-work/corpus-KIND, and what fails goes to BUILD_DIR/fuzz-work/findings-KIND/,
 # never into fuzz/. Prints the executions of each target and exits non-zero on any finding.
-# Usage: tools/fuzz.sh BUILD_DIR [SECONDS]
+# Usage: tools/scripts/fuzz.sh BUILD_DIR [SECONDS]
 set -eu
 
-top=$(cd "$(dirname "$0")/.." && pwd)
+top=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "$1" && pwd)
 seconds=${2:-60}
 work="$build/fuzz-work"
