@@ -1,111 +1,88 @@
-# robot: set-up, build, run and test, as a thin layer over CMake. Every variable below can be
-# set on the command line, for example `make test JOBS=1` or `make run RUN_SECONDS=10`.
-# Each target installs the Debian packages it needs (tools/install-deps.sh), and no more.
+# robot: a thin layer over CMake. Each build is a preset of CMakePresets.json (its configure
+# line); each target installs the Debian packages it needs (tools/scripts/install-deps.sh GROUP,
+# and no more), then forwards to a preset, a CMake target or a CTest label. `make help` lists
+# the targets from the "##" line on each rule. Every variable below can be set on the command
+# line, for example `make test JOBS=1` or `make run RUN_SECONDS=10`.
 BUILD_DIR    ?= build
 SANITIZE_DIR ?= build-sanitize
-BUILD_TYPE   ?= RelWithDebInfo
-GENERATOR    ?= Ninja
-JOBS         ?= $(shell nproc 2>/dev/null || echo 2)
-RUN_SECONDS  ?= 4
-CMAKE_FLAGS  ?=
 FUZZ_DIR     ?= build-fuzz
+WEB_DIR      ?= build-web
+WINDOWS_DIR  ?= build-windows
+JOBS         ?= $(shell nproc 2>/dev/null || echo 2)
+# Added to every configure of the desktop builds, e.g. CMAKE_FLAGS=-DCMAKE_BUILD_TYPE=Debug.
+CMAKE_FLAGS  ?=
+# How long `make run` lets the viewer run where no display can be reached, seconds.
+RUN_SECONDS  ?= 4
+# Fuzzing time of each target in `make fuzz` and in `make check`, seconds.
 FUZZ_SECONDS ?= 60
-# Fuzzing time of each target in `make check`.
 CHECK_FUZZ_SECONDS ?= 30
-BENCH_OUT    ?= $(BUILD_DIR)/bench-results
+# The port `make web` serves the page on (0: a free one, chosen when it starts).
+WEB_PORT     ?= 0
 # The benchmark pieces that `make bench` runs, one after another. Each is a make target of its
 # own that writes its Markdown section to $(BENCH_OUT)/TARGET.md; adding a piece is adding its
 # name here.
 BENCH_PIECES ?= bench-viewer bench-web bench-import bench-web-import bench-windows
+BENCH_OUT    ?= $(BUILD_DIR)/bench-results
 # Options for bench/viewer.py, e.g. BENCH_ARGS="--only startup,memory".
 BENCH_ARGS   ?=
 # Options for bench/import/run.py, e.g. BENCH_IMPORT_ARGS="--runs 10".
 BENCH_IMPORT_ARGS ?=
-# The web page: its build folder, build type, and the port `make web` serves it on (0: a free
-# one, chosen when it starts). The build writes the site, and only the site, into WEB_SITE (a
-# folder web/CMakeLists.txt names), the folder to publish. The browser tests' npm packages and
-# results go into WEB_TEST_DIR.
-WEB_DIR        ?= build-web
-WEB_SITE        = $(WEB_DIR)/site
-WEB_BUILD_TYPE ?= Release
-WEB_PORT       ?= 0
-WEB_TEST_DIR   ?= $(BUILD_DIR)/web-test
-
-# Windows: robot.exe cross-built with MinGW-w64 into WINDOWS_DIR, with freeglut built there from
-# Debian's source as a static library; the Wine prefix of its tests lives there too.
-WINDOWS_DIR        ?= build-windows
-WINDOWS_BUILD_TYPE ?= Release
 # Starts of each build timed by `make bench-windows`.
 WINDOWS_BENCH_RUNS ?= 10
 # `make release` writes every artifact and their checksums here.
-RELEASE_DIR        ?= $(BUILD_DIR)/release
+RELEASE_DIR  ?= $(BUILD_DIR)/release
 
-CONFIGURE = cmake -S . -G $(GENERATOR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
+# The folders that the other builds write and the desktop build's tests read: the page's site
+# (the folder to publish, named by web/CMakeLists.txt), and the browser tests' npm packages and
+# results (web/test/CMakeLists.txt).
+WEB_SITE      = $(WEB_DIR)/site
+WEB_TEST_DIR  = $(BUILD_DIR)/web-test
+
+DEPS      = tools/scripts/install-deps.sh
+DESKTOP   = cmake --preset default -B $(BUILD_DIR) -DROBOT_WEB_SITE=$(CURDIR)/$(WEB_SITE) \
+            -DROBOT_WINDOWS_DIR=$(CURDIR)/$(WINDOWS_DIR) $(CMAKE_FLAGS)
+BUILD     = cmake --build $(BUILD_DIR) -j $(JOBS)
 CTEST     = ctest --output-on-failure -j $(JOBS) --test-dir
-DEPS      = tools/install-deps.sh
 # emcc's JavaScript optimizer needs Debian's acorn, which some builds of node do not look for.
 EMENV     = NODE_PATH=/usr/share/nodejs
+WEB_NODE  = ROBOT_WEB_DIR=$(CURDIR)/$(WEB_SITE) ROBOT_DATA_DIR=$(CURDIR)/data \
+            ROBOT_REFERENCE=$(CURDIR)/$(BUILD_DIR)/web/test/web_reference_frame \
+            ROBOT_IMPORT=$(CURDIR)/$(BUILD_DIR)/robot-import \
+            NODE_PATH=$(CURDIR)/$(WEB_TEST_DIR)/node_modules node
 
-.PHONY: all build build-sanitize build-fuzz run test check lint fuzz bench bench-viewer bench-import \
-        format clean build-web web web-test-setup test-web bench-web package test-package \
-        windows test-windows release test-release bench-windows test-web-import bench-web-import
+.PHONY: all help build build-sanitize build-fuzz run test check lint fuzz format clean \
+        build-web web web-test-setup test-web test-web-import package test-package \
+        windows test-windows release test-release \
+        bench bench-viewer bench-web bench-import bench-web-import bench-windows
 
-all: build
+all: build ## The same as make build
 
-# The viewer (and whatever optional parts find their packages installed).
-build:
+help: ## Lists the targets, one line each
+	@echo "make TARGET [VARIABLE=VALUE...]; the variables are at the top of the Makefile."
+	@sed -n 's/^\([a-z][a-z0-9-]*\):.*## \(.*\)/\1|\2/p' $(firstword $(MAKEFILE_LIST)) | \
+	  awk -F'|' '{ printf "  %-17s %s\n", $$1, $$2 }'
+
+# ---------------------------------------------------------------------------------------------
+# The desktop program.
+
+build: ## Builds the viewer and whatever optional parts find their packages, in build/
 	@$(DEPS) build
-	$(CONFIGURE) -B $(BUILD_DIR)
-	cmake --build $(BUILD_DIR) -j $(JOBS)
+	$(DESKTOP)
+	$(BUILD)
 
-# The same build with AddressSanitizer and UndefinedBehaviorSanitizer.
-build-sanitize:
+run: build ## Starts the viewer (without a display: a screenshot on a virtual one)
+	@tools/scripts/run.sh $(BUILD_DIR) $(RUN_SECONDS)
+
+test: ## Builds and runs the desktop program's whole test suite: what to run after every change
 	@$(DEPS) build import test
-	$(CONFIGURE) -B $(SANITIZE_DIR) -DROBOT_SANITIZE=ON
-	cmake --build $(SANITIZE_DIR) -j $(JOBS)
+	$(DESKTOP)
+	$(BUILD)
+	$(CTEST) $(BUILD_DIR) -LE '^(bench|web|windows)$$'
 
-# The fuzz targets of the two file readers and of robot-import model, and robot-import, which
-# replays what the last finds: clang, libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer.
-build-fuzz:
-	@$(DEPS) build import fuzz
-	$(CONFIGURE) -B $(FUZZ_DIR) -DCMAKE_CXX_COMPILER=clang++ -DROBOT_FUZZ=ON -DROBOT_BUILD_TESTS=OFF
-	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_model fuzz_bmp fuzz_import import_unpack robot-import
-
-# Fuzzes each file reader for FUZZ_SECONDS, and fails on any finding; then robot-import model
-# for FUZZ_SECONDS, recording the library's faults, and fails on any that robot-import does not
-# survive with its one line.
-fuzz: build-fuzz
-	tools/fuzz.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
-
-# clang-tidy and cppcheck on every file that the two builds compile; fails on any finding.
-# Needs the builds configured only, not built.
-lint:
-	@$(DEPS) build import test bench lint
-	$(CONFIGURE) -B $(BUILD_DIR)
-	$(CONFIGURE) -B $(SANITIZE_DIR) -DROBOT_SANITIZE=ON
-	tools/lint.py -j $(JOBS) $(BUILD_DIR) $(SANITIZE_DIR)
-
-# Starts the viewer; without an X display, takes a screenshot on a virtual one instead.
-run: build
-	@tools/run.sh $(BUILD_DIR) $(RUN_SECONDS)
-
-# What to run after every change: the normal build and the desktop program's whole test suite
-# (unit, GL, import and end-to-end tests). Every test that needs an X server starts a virtual
-# one (Xvfb) of its own.
-test:
-	@$(DEPS) build import test
-	$(CONFIGURE) -B $(BUILD_DIR)
-	cmake --build $(BUILD_DIR) -j $(JOBS)
-	$(CTEST) $(BUILD_DIR) -LE bench
-
-# Everything CI holds: `make test`, the benchmarks' own checks, the whole suite again under the
-# sanitizers, the static analysis, each fuzz target for CHECK_FUZZ_SECONDS, the web page's
-# browser tests, the browser's robot-import against the native one, the package's tests,
-# robot.exe's tests under Wine, and the release's.
-check:
+check: ## Everything CI holds: test, bench checks, sanitizers, lint, fuzz, web, package, Windows, release
 	@$(DEPS) build import test bench lint fuzz web windows wine release
 	$(MAKE) --no-print-directory test
-	$(CTEST) $(BUILD_DIR) -L bench
+	$(CTEST) $(BUILD_DIR) -L '^bench$$'
 	$(MAKE) --no-print-directory build-sanitize
 	$(CTEST) $(SANITIZE_DIR)
 	$(MAKE) --no-print-directory lint
@@ -116,186 +93,140 @@ check:
 	$(MAKE) --no-print-directory test-windows
 	$(MAKE) --no-print-directory test-release
 
-# The web page: the same viewer built with emscripten in $(WEB_DIR)/; the static site it makes
-# is $(WEB_SITE)/.
-build-web:
+build-sanitize: ## Builds everything with AddressSanitizer and UBSan, in build-sanitize/
+	@$(DEPS) build import test
+	cmake --preset sanitize -B $(SANITIZE_DIR) $(CMAKE_FLAGS)
+	cmake --build $(SANITIZE_DIR) -j $(JOBS)
+
+build-fuzz: ## Builds the fuzz targets of the two file readers and of robot-import model, in build-fuzz/
+	@$(DEPS) build import fuzz
+	cmake --preset fuzz -B $(FUZZ_DIR) $(CMAKE_FLAGS)
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_model fuzz_bmp fuzz_import import_unpack \
+	  robot-import
+
+# Each file reader for FUZZ_SECONDS, failing on any finding; then robot-import model for
+# FUZZ_SECONDS in fork mode, recording the library's faults, failing on any that robot-import
+# does not survive with its one line.
+fuzz: build-fuzz ## Fuzzes the file readers and robot-import model for FUZZ_SECONDS each
+	tools/scripts/fuzz.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
+
+lint: ## Runs clang-tidy and cppcheck on every file the two builds compile; fails on any finding
+	@$(DEPS) build import test bench lint
+	$(DESKTOP)
+	cmake --preset sanitize -B $(SANITIZE_DIR) $(CMAKE_FLAGS)
+	tools/scripts/lint.py -j $(JOBS) $(BUILD_DIR) $(SANITIZE_DIR)
+
+format: ## Formats every C++ file with clang-format
+	clang-format -i $$(git ls-files '*.cpp' '*.h')
+
+clean: ## Removes every build folder
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(WEB_DIR) $(WINDOWS_DIR)
+
+# ---------------------------------------------------------------------------------------------
+# The web page.
+
+build-web: ## Builds the web page and the browser's robot-import; the site is build-web/site/
 	@$(DEPS) build web web-import
-	$(EMENV) emcmake cmake -S . -B $(WEB_DIR) -G $(GENERATOR) -DCMAKE_BUILD_TYPE=$(WEB_BUILD_TYPE)
+	$(EMENV) cmake --preset web -B $(WEB_DIR)
 	$(EMENV) cmake --build $(WEB_DIR) -j $(JOBS)
 
-# Builds the page and serves it on 127.0.0.1 until interrupted; the server prints the address.
-web: build-web
+web: build-web ## Builds the page and serves it on 127.0.0.1 (WEB_PORT) until interrupted
 	@echo "Open the http:// address below in a browser; Ctrl-C stops the server."
 	@python3 -u -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_SITE)
 
-# What the browser tests and the page's benchmark need beside the page: the desktop viewer, the
-# desktop frames' program and the swap counter, and playwright-core, installed exactly as web/test/package-lock.json pins it.
-# The converter's tests and benchmark also need the native robot-import, and ImageMagick (from
-# the headless group) for the JPEG they drop.
-web-test-setup: build-web
+web-test-setup: build-web ## Builds what the browser tests need beside the page; installs playwright-core
 	@$(DEPS) build import test web headless
 	@command -v npm >/dev/null 2>&1 || $(DEPS) npm
-	$(CONFIGURE) -B $(BUILD_DIR)
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target robot robot-import web_reference_frame frame_probe
+	$(DESKTOP)
+	$(BUILD) --target robot robot-import web_reference_frame frame_probe
 	mkdir -p $(WEB_TEST_DIR)
 	cp web/test/package.json web/test/package-lock.json $(WEB_TEST_DIR)/
 	cd $(WEB_TEST_DIR) && npm ci --no-audit --no-fund --loglevel=error
 
-WEB_NODE = ROBOT_WEB_DIR=$(CURDIR)/$(WEB_SITE) ROBOT_DATA_DIR=$(CURDIR)/data \
-	ROBOT_REFERENCE=$(CURDIR)/$(BUILD_DIR)/tests/web_reference_frame \
-	ROBOT_IMPORT=$(CURDIR)/$(BUILD_DIR)/robot-import \
-	NODE_PATH=$(CURDIR)/$(WEB_TEST_DIR)/node_modules node
+test-web: web-test-setup ## Runs the browser tests (ctest -L web): the page in headless Chromium
+	$(CTEST) $(BUILD_DIR) -L '^web$$'
 
-# The browser tests: the page in headless Chromium, held to the desktop program's frames.
-test-web: web-test-setup
-	ROBOT_WEB_OUT=$(CURDIR)/$(WEB_TEST_DIR)/results $(WEB_NODE) --test \
-	  web/test/page.test.js web/test/convert.test.js
-
-# The browser's robot-import against the native one: the importer tests once more, each of
-# their conversions run by the WebAssembly build too (under node) and compared byte for byte:
-# output file, messages, exit status.
-test-web-import: build-web
+test-web-import: build-web ## Runs the importer tests with the browser's robot-import beside the native one
 	@$(DEPS) build import test
-	$(CONFIGURE) -B $(BUILD_DIR)
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target import_tests
+	$(DESKTOP)
+	$(BUILD) --target import_tests
 	ROBOT_IMPORT_WASM=$(CURDIR)/$(WEB_SITE)/robot-import.js $(CTEST) $(BUILD_DIR) -L '^import$$'
 
-# The page's figures beside the desktop viewer's: download, first frame, frame rate, CPU; and
-# its first frame beside a bare page (built here, in $(WEB_DIR)/bench-bare/, not in the site).
-bench-web: web-test-setup
-	$(EMENV) cmake --build $(WEB_DIR) -j $(JOBS) --target robot_bare_page
-	ROBOT_BINARY=$(CURDIR)/$(BUILD_DIR)/robot \
-	  ROBOT_SWAP_COUNTER=$(CURDIR)/$(BUILD_DIR)/bench/libframe_probe.so \
-	  ROBOT_BARE_PAGE_DIR=$(CURDIR)/$(WEB_DIR)/bench-bare \
-	  $(WEB_NODE) bench/web.js --out $(BENCH_OUT)/$@.md
+# ---------------------------------------------------------------------------------------------
+# The Debian package, Windows and the release.
 
-# The page's converter beside the native robot-import: its size, conversion times of a 100,000-
-# triangle glTF and of the importer benchmark's million-triangle sphere, the largest model.
-bench-web-import: web-test-setup
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target import_bench_sphere
-	ROBOT_SPHERE=$(CURDIR)/$(BUILD_DIR)/bench/import/import_bench_sphere \
-	  $(WEB_NODE) bench/web_import.js --out $(BENCH_OUT)/$@.md
+package: ## Builds the Debian package, build/robot_VERSION_ARCH.deb (CPack)
+	@$(DEPS) build import package
+	$(DESKTOP)
+	$(BUILD) --target package
 
-# Benchmarks: every piece of BENCH_PIECES in turn (never side by side, which would time each
-# other), then $(BENCH_OUT)/results.md: the machine, and each piece's section.
-bench:
+test-package: package ## Checks the installed tree and the package (in CI also installs and starts it)
+	@$(DEPS) build import package headless
+	tests/package/check-install.sh $(BUILD_DIR)
+	tests/package/check-package.sh $(BUILD_DIR)
+	tests/package/try-package.sh $(BUILD_DIR)
+
+windows: ## Cross-builds robot.exe and its zip with MinGW-w64, in build-windows/
+	@$(DEPS) build windows wine
+	tools/scripts/windows-freeglut.sh $(WINDOWS_DIR) $(JOBS)
+	cmake --preset windows -B $(WINDOWS_DIR) \
+	  -DFreeGLUT_DIR=$(CURDIR)/$(WINDOWS_DIR)/freeglut/lib/cmake/FreeGLUT
+	cmake --build $(WINDOWS_DIR) -j $(JOBS) --target package
+
+test-windows: windows ## Runs robot.exe's tests under Wine and checks its zip (ctest -L windows)
+	@$(DEPS) build test wine
+	$(DESKTOP)
+	$(BUILD) --target robot wine_tests
+	$(CTEST) $(BUILD_DIR) -L '^windows$$'
+
+release: package windows build-web ## Writes every artifact and their checksums into build/release/
+	@$(DEPS) release
+	tools/scripts/release.sh $(RELEASE_DIR) $(BUILD_DIR) $(WINDOWS_DIR) $(WEB_SITE)
+
+test-release: release ## Checks the release: contents, licence, checksums, versions, the tarball builds
+	tests/release/check_release.py --release $(RELEASE_DIR) --build $(BUILD_DIR) \
+	  --site $(WEB_SITE) --jobs $(JOBS)
+
+# ---------------------------------------------------------------------------------------------
+# Benchmarks (docs/performance.md).
+
+bench: ## Runs every piece of BENCH_PIECES in turn into build/bench-results/results.md
 	@mkdir -p $(BENCH_OUT)
 	@for piece in $(BENCH_PIECES); do $(MAKE) --no-print-directory $$piece || exit 1; done
 	bench/machine.sh > $(BENCH_OUT)/results.md
 	cat $(BENCH_PIECES:%=$(BENCH_OUT)/%.md) >> $(BENCH_OUT)/results.md
 	@echo "make bench: written to $(BENCH_OUT)/results.md"
 
-# The viewer's piece: robot's start-up, memory, cadence, instructions and frame cost, each
-# beside a bare GLUT program and one that makes exactly robot's OpenGL calls (bench/viewer.py),
-# on a private full-screen-sized Xvfb.
-bench-viewer:
+bench-viewer: ## The viewer beside a bare GLUT program and its replica (BENCH_ARGS="--only startup")
 	@$(DEPS) build test bench
-	$(CONFIGURE) -B $(BUILD_DIR)
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target bench_viewer
+	$(DESKTOP)
+	$(BUILD) --target bench_viewer
 	@mkdir -p $(BENCH_OUT)
-	XVFB_SCREEN=1920x1080x24 tools/with-xvfb.sh \
+	XVFB_SCREEN=1920x1080x24 tools/scripts/with-xvfb.sh \
 	  bench/viewer.py $(BENCH_ARGS) $(BUILD_DIR) $(BENCH_OUT)/$@.md
 
-# The Debian package, $(BUILD_DIR)/robot_VERSION_ARCH.deb, built by CPack from the install rules
-# (`cmake --install` installs the same files).
-package:
-	@$(DEPS) build import package
-	$(CONFIGURE) -B $(BUILD_DIR)
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target package
+bench-web: web-test-setup ## The page beside the desktop viewer, and its first frame beside a bare page
+	$(EMENV) cmake --build $(WEB_DIR) -j $(JOBS) --target robot_bare_page
+	ROBOT_BINARY=$(CURDIR)/$(BUILD_DIR)/robot \
+	  ROBOT_SWAP_COUNTER=$(CURDIR)/$(BUILD_DIR)/bench/libframe_probe.so \
+	  ROBOT_BARE_PAGE_DIR=$(CURDIR)/$(WEB_DIR)/bench-bare \
+	  $(WEB_NODE) bench/web.js --out $(BENCH_OUT)/$@.md
 
-# The installed tree and the package: lintian, contents, dependencies. In CI (CI=true) also
-# installs the package, starts robot from its menu entry on a virtual X server, looks at the
-# screen, and purges the package again.
-test-package: package
-	@$(DEPS) build import package headless
-	tests/package/check-install.sh $(BUILD_DIR)
-	tests/package/check-package.sh $(BUILD_DIR)
-	tests/package/try-package.sh $(BUILD_DIR)
-
-# The importer's benchmark: robot-import model on a sphere of a million triangles, beside the
-# libraries alone on the same file (time and peak memory). Writes $(BENCH_OUT)/$@.md;
-# `make bench-import BENCH_IMPORT_ARGS="--runs 10"` times more runs.
-bench-import:
+bench-import: ## robot-import on a million triangles beside its libraries alone (BENCH_IMPORT_ARGS)
 	@$(DEPS) build import bench-import
-	$(CONFIGURE) -B $(BUILD_DIR)
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target robot-import import_bench_sphere import_bench_libraries
+	$(DESKTOP)
+	$(BUILD) --target robot-import import_bench_sphere import_bench_libraries
 	bench/import/run.py --build $(BUILD_DIR) --out $(BENCH_OUT)/$@.md $(BENCH_IMPORT_ARGS)
 
-# ---------------------------------------------------------------------------------------------
-# Windows and the release.
+bench-web-import: web-test-setup ## The page's converter beside the native robot-import
+	$(BUILD) --target import_bench_sphere
+	ROBOT_SPHERE=$(CURDIR)/$(BUILD_DIR)/bench/import/import_bench_sphere \
+	  $(WEB_NODE) bench/web_import.js --out $(BENCH_OUT)/$@.md
 
-# The version, from project() in CMakeLists.txt: the one place it is written.
-VERSION := $(shell sed -n 's/^project.robot VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-DEB_ARCH = $(shell dpkg --print-architecture 2>/dev/null || echo amd64)
-WINDOWS_CONFIGURE = cmake -G $(GENERATOR) -DCMAKE_BUILD_TYPE=$(WINDOWS_BUILD_TYPE) \
-	-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/windows/mingw-w64-x86_64.cmake
-WINDOWS_GLUT = $(CURDIR)/$(WINDOWS_DIR)/freeglut
-WINDOWS_ZIP  = $(WINDOWS_DIR)/robot-$(VERSION)-windows-x86_64.zip
-# Wine, for robot.exe's tests and benchmark: a prefix of its own inside the build folder, quiet,
-# without its offers to install Mono and Gecko. The prefix is made once (several seconds) with
-# no display, and every Wine process it started is waited for.
-WINE_ENV    = WINEPREFIX=$(CURDIR)/$(WINDOWS_DIR)/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-WINE_PREFIX = @test -f $(WINDOWS_DIR)/wine/system.reg || \
-	{ $(WINE_ENV) DISPLAY= wineboot -i && $(WINE_ENV) wineserver -w; }
-
-# robot.exe and $(WINDOWS_ZIP): freeglut's source from Debian's archive (without touching the
-# system's apt configuration) cross-built as a static library, then the viewer against it.
-# MinGW-w64 builds it, and Wine, installed with it, runs it (wine build-windows/robot.exe).
-windows:
-	@$(DEPS) build windows wine
-	glut_source=$$(tools/debian-source.sh $(WINDOWS_DIR)/source freeglut) && \
-	  $(WINDOWS_CONFIGURE) -S "$$glut_source" -B $(WINDOWS_DIR)/freeglut-build \
-	    -DFREEGLUT_BUILD_SHARED_LIBS=OFF -DFREEGLUT_BUILD_STATIC_LIBS=ON \
-	    -DFREEGLUT_BUILD_DEMOS=OFF -DFREEGLUT_REPLACE_GLUT=ON -DCMAKE_INSTALL_PREFIX=$(WINDOWS_GLUT)
-	cmake --build $(WINDOWS_DIR)/freeglut-build -j $(JOBS)
-	cmake --install $(WINDOWS_DIR)/freeglut-build > /dev/null
-	$(WINDOWS_CONFIGURE) -S . -B $(WINDOWS_DIR) -DFreeGLUT_DIR=$(WINDOWS_GLUT)/lib/cmake/FreeGLUT
-	cmake --build $(WINDOWS_DIR) -j $(JOBS) --target package
-
-# robot.exe under Wine on Xvfb (a prefix in $(WINDOWS_DIR)/wine, every Wine process ended after
-# each test), held to the Linux build's frames; then the zip's contents and robot.exe's
-# subsystem, imports and icon.
-test-windows: windows
-	@$(DEPS) build test wine
-	$(CONFIGURE) -B $(BUILD_DIR)
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target robot wine_tests
-	tests/windows/check_zip.py $(WINDOWS_ZIP) $(WINDOWS_DIR)/robot.exe
-	$(WINE_PREFIX)
-	ROBOT_EXE=$(CURDIR)/$(WINDOWS_DIR)/robot.exe $(WINE_ENV) $(BUILD_DIR)/tests/wine_tests
-
-# The Windows piece of `make bench`: robot.exe's start-up to its first frame under Wine beside
-# the Linux build's, in one run, and the sizes of the release's artifacts.
-bench-windows: release
+bench-windows: release ## robot.exe's start-up under Wine beside the Linux build's; the artifacts' sizes
 	@$(DEPS) build test bench wine
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target robot windows_startup
+	$(BUILD) --target robot windows_startup
 	@mkdir -p $(BENCH_OUT)
-	$(WINE_PREFIX)
-	$(WINE_ENV) $(BUILD_DIR)/bench/windows_startup $(BUILD_DIR)/robot $(WINDOWS_DIR)/robot.exe \
-	  data $(RELEASE_DIR) $(WINDOWS_BENCH_RUNS) $(BENCH_OUT)/$@.md
-
-# Every artifact of version $(VERSION) into $(RELEASE_DIR): the Debian package, the Windows zip,
-# the web page's site with LICENSE, the committed source, and their SHA-256 checksums.
-release: package windows build-web
-	@$(DEPS) release
-	rm -rf $(RELEASE_DIR) && mkdir -p $(RELEASE_DIR)/web/robot-$(VERSION)-web
-	cp $(BUILD_DIR)/robot_$(VERSION)_$(DEB_ARCH).deb $(WINDOWS_ZIP) $(RELEASE_DIR)/
-	cp -R $(WEB_SITE)/. LICENSE $(RELEASE_DIR)/web/robot-$(VERSION)-web/
-	cd $(RELEASE_DIR)/web && cmake -E tar cf ../robot-$(VERSION)-web.zip --format=zip \
-	  robot-$(VERSION)-web
-	rm -rf $(RELEASE_DIR)/web
-	git archive --format=tar.gz --prefix=robot-$(VERSION)/ -o $(RELEASE_DIR)/robot-$(VERSION).tar.gz HEAD
-	cd $(RELEASE_DIR) && sha256sum robot_$(VERSION)_$(DEB_ARCH).deb \
-	  robot-$(VERSION)-windows-x86_64.zip robot-$(VERSION)-web.zip robot-$(VERSION).tar.gz > SHA256SUMS
-	@echo "make release: written to $(RELEASE_DIR)/"
-
-# Each artifact's contents and licence, the checksums, the version everywhere, and that the
-# source tarball alone configures and builds robot with plain CMake.
-test-release: release
-	tests/release/check_release.py --release $(RELEASE_DIR) --build $(BUILD_DIR) \
-	  --site $(WEB_SITE) --jobs $(JOBS)
-
-format:
-	clang-format -i $$(git ls-files '*.cpp' '*.h')
-
-clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(WEB_DIR) $(WINDOWS_DIR)
+	tools/scripts/with-wine.sh $(WINDOWS_DIR) $(BUILD_DIR)/bench/windows_startup \
+	  $(BUILD_DIR)/robot $(WINDOWS_DIR)/robot.exe data $(RELEASE_DIR) $(WINDOWS_BENCH_RUNS) \
+	  $(BENCH_OUT)/$@.md

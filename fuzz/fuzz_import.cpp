@@ -2,7 +2,7 @@
 // page reads (OBJ, PLY, STL, glTF, GLB, FBX, 3DS, DAE, ZAE; import_input.h), converted by the
 // model command's own code, in this process, as the command's child process converts it: the
 // Open Asset Import Library's reading, then robot-import's work on the triangles and the
-// writing of head.obj. Faults of the library end the run; tools/fuzz.sh runs this target in
+// writing of head.obj. Faults of the library end the run; tools/scripts/fuzz.sh runs this target in
 // libFuzzer's fork mode, which records each and goes on.
 //
 // A watchdog of its own backs libFuzzer's -timeout: that one runs in a signal handler, which
@@ -34,13 +34,13 @@ namespace {
 // ---------------------------------------------------------------------------------------------
 
 // Seconds on one input before the watchdog ends the process: past libFuzzer's own -timeout
-// (5 s in tools/fuzz.sh), which ends it first whenever it can.
+// (5 s in tools/scripts/fuzz.sh), which ends it first whenever it can.
 constexpr int watchdogSeconds = 15;
 
 // libFuzzer's exit status of a timeout (its -timeout_exitcode).
 constexpr int timeoutExitStatus = 70;
 
-// The longest input that the watchdog can save: more than tools/fuzz.sh's -max_len.
+// The longest input that the watchdog can save: more than tools/scripts/fuzz.sh's -max_len.
 constexpr std::size_t savedMost = 1 << 16;
 
 // ---------------------------------------------------------------------------------------------
@@ -107,7 +107,7 @@ void startWatching(const std::uint8_t *data, std::size_t size) {
 }
 
 // A directory of this process's own for the model and its output, in TMPDIR (a directory in
-// memory when tools/fuzz.sh runs the target).
+// memory when tools/scripts/fuzz.sh runs the target).
 const std::string &workDirectory() {
     static const std::string directory = [] {
         const char *tmp = std::getenv("TMPDIR");

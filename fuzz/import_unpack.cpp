@@ -1,6 +1,6 @@
 // Unpacks an input of fuzz_import into the model file that it stands for, so that robot-import
 // itself can be run on it: writes the file into DIRECTORY under the name that fuzz_import gives
-// it, and prints that name's path. Used by tools/fuzz.sh on what fuzz_import finds.
+// it, and prints that name's path. Used by tools/scripts/fuzz.sh on what fuzz_import finds.
 // Usage: import_unpack INPUT DIRECTORY
 #include <cstdio>
 #include <fstream>

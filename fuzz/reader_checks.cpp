@@ -49,7 +49,8 @@ constexpr std::int64_t largestPixelData = INT32_MAX;
 // ---------------------------------------------------------------------------------------------
 
 // The private directory that the inputs are written into, made on first use and removed at exit
-// (a run that crashes leaves it: tools/fuzz.sh points TMPDIR at a directory that it removes);
+// (a run that crashes leaves it: tools/scripts/fuzz.sh points TMPDIR at a directory that it
+// removes);
 // "" before. It is made in TMPDIR, else in /dev/shm, so that no input touches a disk, else in
 // /tmp.
 std::string scratch;

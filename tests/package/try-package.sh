@@ -88,8 +88,8 @@ $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$deb" ||
     fail "apt-get could not install $deb"
 dpkg -L robot >"$TRY_WORK/files"
 
-"$source/tools/install-deps.sh" headless
-ROBOT_TRY_ON_XVFB=1 "$source/tools/with-xvfb.sh" "$0" "$build"
+"$source/tools/scripts/install-deps.sh" headless
+ROBOT_TRY_ON_XVFB=1 "$source/tools/scripts/with-xvfb.sh" "$0" "$build"
 cp "$TRY_WORK/shot.png" "$build/package-screenshot.png"
 echo "try-package: the installed robot showed the head in its room ($build/package-screenshot.png)"
 

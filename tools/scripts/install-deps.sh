@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs the Debian packages that a make target needs, when any is missing: with apt-get as
 # root, through sudo otherwise. Prints the packages it would need when it can do neither.
-# Usage: tools/install-deps.sh GROUP...
+# Usage: tools/scripts/install-deps.sh GROUP...
 #
 # Each target names the groups it uses, so that `make run` installs only what building and
 # running the viewer takes, and the tools of tests, lint, fuzzing, benchmarks, the importer,
@@ -42,7 +42,7 @@ group_packages() {
     # ImageMagick for the icon's pixels).
     package) echo "dpkg-dev fakeroot file gzip lintian man-db desktop-file-utils imagemagick" ;;
     # robot.exe: the MinGW-w64 cross-compiler (its posix threads variant), and dpkg-source,
-    # which unpacks freeglut's Debian source (tools/debian-source.sh).
+    # which unpacks freeglut's Debian source (tools/scripts/debian-source.sh).
     windows) echo "g++-mingw-w64-x86-64-posix dpkg-dev" ;;
     # robot.exe's tests and benchmark: Wine on a virtual X server (without the recommended
     # packages, which would upgrade the system's Mesa), objdump for the program's imports.

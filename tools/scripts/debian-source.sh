@@ -3,7 +3,7 @@
 # configuration: apt-get runs with a private configuration kept under DEST (a one-line sources
 # file with a deb-src line for the same archive and suite as the system's own sources, and its
 # own package lists and cache), so nothing is added to /etc/apt or /var/lib/apt.
-# Usage: tools/debian-source.sh DEST PACKAGE...
+# Usage: tools/scripts/debian-source.sh DEST PACKAGE...
 #
 # Each package is unpacked into DEST (for example DEST/freeglut-3.4.0/); one already unpacked
 # there is not fetched again. Prints the unpacked folder of each package, one a line, in the
@@ -12,7 +12,7 @@
 set -eu
 
 if [ $# -lt 2 ]; then
-    echo "Usage: tools/debian-source.sh DEST PACKAGE..." >&2
+    echo "Usage: tools/scripts/debian-source.sh DEST PACKAGE..." >&2
     exit 2
 fi
 mkdir -p "$1"

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Static analysis of the project's own C++ code, as `make lint` runs it: run-clang-tidy (with
 .clang-tidy and the directories' own) and cppcheck's project mode (with
-tools/cppcheck-suppressions.txt and the marks in the code), on every source file that the given
+tools/scripts/cppcheck-suppressions.txt and the marks in the code), on every source file that the given
 CMake build directories compile. Exits with status 1 on any finding, 0 when both are clean.
 
 Both tools take one compile database, and neither leaves out files by where they lie. What this
@@ -10,7 +10,7 @@ compiles a file that the normal build does not, and the normal build the benchma
 each file once, with the flags of the first build that compiles it; and it leaves out what lies
 outside the checkout or inside a build directory (third-party and generated files).
 
-Usage: tools/lint.py [-j JOBS] BUILD_DIR [BUILD_DIR...]
+Usage: tools/scripts/lint.py [-j JOBS] BUILD_DIR [BUILD_DIR...]
 """
 
 import argparse
@@ -19,7 +19,7 @@ import os
 import subprocess
 import sys
 
-TOP = os.path.realpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+TOP = os.path.realpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 
 
 def own_sources(build_dirs):
@@ -61,7 +61,7 @@ def main():
         ["cppcheck", "--project=" + os.path.join(db_dir, "compile_commands.json"),
          "--enable=warning,performance,portability,style",
          "--library=googletest", "--library=opengl", "--library=posix", "--inline-suppr",
-         "--suppressions-list=" + os.path.join(TOP, "tools", "cppcheck-suppressions.txt"),
+         "--suppressions-list=" + os.path.join(TOP, "tools", "scripts", "cppcheck-suppressions.txt"),
          "--error-exitcode=1", "--quiet", "-j", str(args.jobs),
          "--template={file}:{line}:{column}: {severity}: {message} [{id}]\\n{code}"],
         cwd=TOP,

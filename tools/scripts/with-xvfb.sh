@@ -1,7 +1,7 @@
 #!/bin/sh
 # Runs a command with DISPLAY set to a private virtual X server (Xvfb) that lives as long as
 # the command. The screen is 1280x1024 with 24-bit colour unless XVFB_SCREEN says otherwise.
-# Usage: tools/with-xvfb.sh COMMAND [ARGUMENT...]
+# Usage: tools/scripts/with-xvfb.sh COMMAND [ARGUMENT...]
 set -eu
 
 screen=${XVFB_SCREEN:-1280x1024x24}

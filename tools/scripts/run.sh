@@ -2,10 +2,10 @@
 # Starts the viewer with data/ as its working directory. Where no X display can be reached, it
 # runs the viewer for a few seconds on a virtual X server instead, saves a screenshot to
 # BUILD_DIR/screenshot.png and says where it is.
-# Usage: tools/run.sh [BUILD_DIR] [SECONDS]
+# Usage: tools/scripts/run.sh [BUILD_DIR] [SECONDS]
 set -eu
 
-top=$(cd "$(dirname "$0")/.." && pwd)
+top=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-build}" && pwd)
 seconds=${2:-4}
 robot="$build/robot"
@@ -19,8 +19,8 @@ if [ "${ROBOT_HEADLESS:-}" != 1 ]; then
         exec "$robot"
     fi
     echo "No X display could be reached: running robot on a virtual X server for $seconds s."
-    "$top/tools/install-deps.sh" headless
-    ROBOT_HEADLESS=1 exec "$top/tools/with-xvfb.sh" "$0" "$build" "$seconds"
+    "$top/tools/scripts/install-deps.sh" headless
+    ROBOT_HEADLESS=1 exec "$top/tools/scripts/with-xvfb.sh" "$0" "$build" "$seconds"
 fi
 
 # On the virtual server: run, look, and end the viewer.

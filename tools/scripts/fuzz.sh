@@ -7,10 +7,10 @@
 # Then fuzzes robot-import model (fuzz_import) for SECONDS in fork mode, where a fault of the
 # Open Asset Import Library is recorded and the run goes on, and runs robot-import on every
 # input recorded: it exits non-zero unless robot-import survives each, with its one line.
-# Usage: tools/fuzz.sh BUILD_DIR [SECONDS]
+# Usage: tools/scripts/fuzz.sh BUILD_DIR [SECONDS]
 set -eu
 
-top=$(cd "$(dirname "$0")/.." && pwd)
+top=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "$1" && pwd)
 seconds=${2:-60}
 work="$build/fuzz-work"
