@@ -127,7 +127,8 @@ web: build-web
 	@python3 -u -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_SITE)
 
 # What the browser tests and the page's benchmark need beside the page: the desktop viewer, the
-# desktop frames' program and the swap counter, and playwright-core, installed exactly as web/test/package-lock.json pins it.
+# desktop frames' program and the swap counter, and playwright-core and Lighthouse (the page's
+# benchmark), installed exactly as web/test/package-lock.json pins them.
 # The converter's tests and benchmark also need the native robot-import, and ImageMagick (from
 # the headless group) for the JPEG they drop.
 web-test-setup: build-web
@@ -158,13 +159,15 @@ test-web-import: build-web
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target import_tests
 	ROBOT_IMPORT_WASM=$(CURDIR)/$(WEB_SITE)/robot-import.js $(CTEST) $(BUILD_DIR) -L '^import$$'
 
-# The page's figures beside the desktop viewer's: download, first frame, frame rate, CPU; and
-# its first frame beside a bare page (built here, in $(WEB_DIR)/bench-bare/, not in the site).
+# The page's figures beside the desktop viewer's: download, first frame, frame rate, CPU; its
+# first frame beside a floor page and a bare page (built here, in $(WEB_DIR)/bench-floor/ and
+# bench-bare/, not in the site); Lighthouse's audits of the page and the floor page.
 bench-web: web-test-setup
-	$(EMENV) cmake --build $(WEB_DIR) -j $(JOBS) --target robot_bare_page
+	$(EMENV) cmake --build $(WEB_DIR) -j $(JOBS) --target robot_bare_page robot_floor_page
 	ROBOT_BINARY=$(CURDIR)/$(BUILD_DIR)/robot \
 	  ROBOT_SWAP_COUNTER=$(CURDIR)/$(BUILD_DIR)/bench/libframe_probe.so \
 	  ROBOT_BARE_PAGE_DIR=$(CURDIR)/$(WEB_DIR)/bench-bare \
+	  ROBOT_FLOOR_PAGE_DIR=$(CURDIR)/$(WEB_DIR)/bench-floor \
 	  $(WEB_NODE) bench/web.js --out $(BENCH_OUT)/$@.md
 
 # The page's converter beside the native robot-import: its size, conversion times of a 100,000-
