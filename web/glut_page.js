@@ -15,8 +15,10 @@ mergeInto(LibraryManager.library, {
   // size at its start); and with the attributes that emscripten's glutCreateWindow derives from
   // GLUT's initial display mode, double-buffered RGB with a depth buffer, the mode robot asks
   // for (no alpha, stencil or multisampling). glutCreateWindow then takes it
-  // (-sGL_PREINITIALIZED_CONTEXT). In a task of its own, so that the download starts first.
-  glutCreateWindow__postset: 'setTimeout(function() {' +
+  // (-sGL_PREINITIALIZED_CONTEXT). In a task of its own after the page's next paint, so that
+  // the download starts first and the page is painted (its note shown) before the main thread
+  // waits for the context.
+  glutCreateWindow__postset: 'requestAnimationFrame(function() { setTimeout(function() {' +
     '  var canvas = Module["canvas"];' +
     '  if (!canvas || Module.ctx || Module["preinitializedWebGLContext"]) return;' +
     '  var ratio = window.devicePixelRatio || 1;' +
@@ -26,7 +28,7 @@ mergeInto(LibraryManager.library, {
     '  Module["preinitializedWebGLContext"] = canvas.getContext("webgl", {' +
     '    antialias: (mode & 0x0080) != 0, depth: (mode & 0x0010) != 0,' +
     '    stencil: (mode & 0x0020) != 0, alpha: (mode & 0x0008) != 0 });' +
-    '}, 0);',
+    '}, 0); });',
 
   // The window's size is the canvas's, which fills the browser window: the size asked for is
   // kept, for glutGet, and the canvas is left as it is (resizing it would make its drawing
