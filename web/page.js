@@ -364,6 +364,10 @@
   }
 
   showNote(10);
-  shippedFetched = Promise.all([fetchShipped(modelName), fetchShipped(imageName)]);
-  start({});
+  // The downloads start once the note is painted (after the next frame), so that they do not
+  // hold up its first paint.
+  requestAnimationFrame(() => setTimeout(() => {
+    shippedFetched = Promise.all([fetchShipped(modelName), fetchShipped(imageName)]);
+    start({});
+  }, 0));
 })();
