@@ -134,7 +134,7 @@ web: build-web ## Builds the page and serves it on 127.0.0.1 (WEB_PORT) until in
 	@echo "Open the http:// address below in a browser; Ctrl-C stops the server."
 	@python3 -u -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_SITE)
 
-web-test-setup: build-web ## Builds what the browser tests need beside the page; installs playwright-core
+web-test-setup: build-web ## Builds what the browser tests need beside the page; installs their npm packages
 	@$(DEPS) build import test web headless
 	@command -v npm >/dev/null 2>&1 || $(DEPS) npm
 	$(DESKTOP)
@@ -205,11 +205,12 @@ bench-viewer: ## The viewer beside a bare GLUT program and its replica (BENCH_AR
 	XVFB_SCREEN=1920x1080x24 tools/scripts/with-xvfb.sh \
 	  bench/viewer.py $(BENCH_ARGS) $(BUILD_DIR) $(BENCH_OUT)/$@.md
 
-bench-web: web-test-setup ## The page beside the desktop viewer, and its first frame beside a bare page
-	$(EMENV) cmake --build $(WEB_DIR) -j $(JOBS) --target robot_bare_page
+bench-web: web-test-setup ## The page beside the desktop viewer, a floor and a bare page; Lighthouse
+	$(EMENV) cmake --build $(WEB_DIR) -j $(JOBS) --target robot_bare_page robot_floor_page
 	ROBOT_BINARY=$(CURDIR)/$(BUILD_DIR)/robot \
 	  ROBOT_SWAP_COUNTER=$(CURDIR)/$(BUILD_DIR)/bench/libframe_probe.so \
 	  ROBOT_BARE_PAGE_DIR=$(CURDIR)/$(WEB_DIR)/bench-bare \
+	  ROBOT_FLOOR_PAGE_DIR=$(CURDIR)/$(WEB_DIR)/bench-floor \
 	  $(WEB_NODE) bench/web.js --out $(BENCH_OUT)/$@.md
 
 bench-import: ## robot-import on a million triangles beside its libraries alone (BENCH_IMPORT_ARGS)

@@ -1,10 +1,12 @@
 // The web page's figures beside the desktop viewer's, taken in one run (`make bench-web`, which
 // `make bench` calls): what each must fetch or read to start, time to its first frame, frames
-// per second and CPU time per frame while it runs at 1280 x 1024. Beside them, the page's baseline:
-// a bare page whose program (bench/bare.cpp, built as the page's is) only clears and swaps,
-// timed from navigation to its first frame as the page is, in pairs of fresh starts of each
-// (after the full rounds; each pair starts with the other one); and the bytes the page fetches
-// before its first frame, as served (uncompressed) and as gzip would serve them.
+// per second and CPU time per frame while it runs at 1280 x 1024. Beside them, the page's
+// baselines, whose program (bench/bare.cpp) only clears and swaps: the floor page, built with
+// emscripten's GLUT alone (no emulation of OpenGL 1.1, no layer), and the bare page, built as the
+// page's program is; all three timed from navigation to their first frame, in fresh starts of
+// each in turn (after the full rounds; each turn starts with another one); the bytes the page
+// fetches before its first frame, as served (uncompressed) and as gzip would serve them; and
+// Lighthouse's audits of the page and the floor page (bench/web_lighthouse.js).
 //
 // The page: build-web/site/ served on 127.0.0.1, in headless Chromium with its software WebGL
 // (SwiftShader), counted by the page's own frame counter; CPU is that of all of Chromium's
@@ -12,9 +14,11 @@
 // Xvfb of 1280 x 1024, its swaps counted by the frame probe (preloaded); CPU is that of robot
 // and of the X server, which shows its frames. Rounds alternate the two; figures are medians.
 //
-// Usage: node bench/web.js [--out FILE] [--rounds N] [--seconds S] [--start-pairs N]
+// Usage: node bench/web.js [--out FILE] [--rounds N] [--seconds S] [--starts N]
+//                          [--lighthouse-runs N]
 // Environment: as for the browser tests (web/test/page.test.js), and ROBOT_BINARY, the desktop
-// viewer, ROBOT_SWAP_COUNTER, the swap counter library, and ROBOT_BARE_PAGE_DIR, the bare page.
+// viewer, ROBOT_SWAP_COUNTER, the swap counter library, ROBOT_BARE_PAGE_DIR, the bare page, and
+// ROBOT_FLOOR_PAGE_DIR, the floor page.
 'use strict';
 
 const { spawn } = require('node:child_process');
@@ -23,7 +27,8 @@ const os = require('node:os');
 const path = require('node:path');
 const zlib = require('node:zlib');
 
-const { serve, launch, openPage } = require('../web/test/harness.js');
+const { serve, launch } = require('../web/test/harness.js');
+const { lighthouseReport } = require('./web_lighthouse.js');
 
 const width = 1280;
 const height = 1024;
@@ -35,9 +40,12 @@ function option(name, fallback) {
 const outFile = option('--out', '');
 const rounds = Number(option('--rounds', '3'));
 const seconds = Number(option('--seconds', '10'));
-// Starts of the page and of the bare page, in pairs, for their first frames: more than the full
-// rounds, as a start is short and scatters much more than a running page.
-const startPairs = Number(option('--start-pairs', '10'));
+// Starts of each page (the page, the floor page, the bare page), in turns, for their first
+// frames: more than the full rounds, as a start is short and scatters much more than a running
+// page.
+const starts = Number(option('--starts', '12'));
+// Lighthouse audits of the page and the floor page in each profile (0: none).
+const lighthouseRuns = Number(option('--lighthouse-runs', '3'));
 // Frames drawn before measuring, so that start-up work is not counted.
 const warmUpSeconds = 2;
 
@@ -46,6 +54,7 @@ const dataDir = process.env.ROBOT_DATA_DIR;
 const robotBinary = process.env.ROBOT_BINARY;
 const swapCounter = process.env.ROBOT_SWAP_COUNTER;
 const barePageDir = process.env.ROBOT_BARE_PAGE_DIR;
+const floorPageDir = process.env.ROBOT_FLOOR_PAGE_DIR;
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const ticksPerSecond = 100; // USER_HZ, the unit of /proc/PID/stat's CPU times on Linux
@@ -206,41 +215,49 @@ function servedBytes(dir, fetched) {
   });
 }
 
-// The page beside its baseline: the first frame, and the bytes before it.
-function baselineReport(web, bare) {
+// The page beside its baselines: the first frame, and the bytes before it.
+function baselineReport(web, floor, bare) {
   const firstFrame = (results) => median(results.map((r) => r.firstFrameMs));
-  const ratio = firstFrame(web) / firstFrame(bare);
   // The steps of each start, medians of each: download and compile (and, for the page, its
   // files), the start-up routine, and the first frame.
   const steps = (results) => [
     median(results.map((r) => r.readyMs)),
     median(results.map((r) => r.startedMs - r.readyMs)),
     median(results.map((r) => r.firstFrameMs - r.startedMs)),
+    firstFrame(results),
   ].map((ms) => `${ms.toFixed(0)} ms`).join(' | ');
   const files = servedBytes(siteDir, web[0].fetched);
+  const floorFiles = servedBytes(floorPageDir, floor[0].fetched);
   const bareFiles = servedBytes(barePageDir, bare[0].fetched);
   const sum = (list, key) => list.reduce((total, entry) => total + entry[key], 0);
   const kib = (n) => `${(n / 1024).toFixed(1)} KiB`;
+  const all = (name, list) => `| ${name}, all (${list.map((f) => f.file).join(', ')}) | ` +
+    `${kib(sum(list, 'raw'))} | ${kib(sum(list, 'gzip'))} |`;
   return [
-    `## The page beside a bare page`,
+    `## The page beside the floor page and the bare page`,
     '',
-    `First frame after navigation start, medians of ${web.length} starts of each, in pairs: ` +
-    'the page ' +
-    `${firstFrame(web).toFixed(0)} ms, the bare page ${firstFrame(bare).toFixed(0)} ms ` +
-    `(its program only clears and swaps); the page takes ${ratio.toFixed(2)} x the bare page.`,
+    `First frame after navigation start, medians of ${web.length} fresh starts of each, in ` +
+    `turns: the page ${firstFrame(web).toFixed(0)} ms, the floor page ` +
+    `${firstFrame(floor).toFixed(0)} ms (emscripten's GLUT alone, clear and swap), the bare ` +
+    `page ${firstFrame(bare).toFixed(0)} ms (the same program built as the page's is). The ` +
+    `page takes ${(firstFrame(web) / firstFrame(floor)).toFixed(2)} x the floor page, ` +
+    `${(firstFrame(web) / firstFrame(bare)).toFixed(2)} x the bare page.`,
     '',
     '| | ready: fetched, compiled (ms after navigation start) | start-up (main) | ' +
-    'to the first frame drawn |',
-    '|---|---|---|---|',
+    'to the first frame drawn | first frame |',
+    '|---|---|---|---|---|',
     `| the page | ${steps(web)} |`,
+    `| the floor page | ${steps(floor)} |`,
     `| the bare page | ${steps(bare)} |`,
+    '',
+    'The first load, file by file, as served and as gzip (its default level) serves it:',
     '',
     '| file | as served | gzipped |',
     '|---|---|---|',
     ...files.map((f) => `| ${f.file} | ${kib(f.raw)} | ${kib(f.gzip)} |`),
     `| **the page, all** | ${kib(sum(files, 'raw'))} | ${kib(sum(files, 'gzip'))} |`,
-    `| the bare page, all (${bareFiles.map((f) => f.file).join(', ')}) | ` +
-    `${kib(sum(bareFiles, 'raw'))} | ${kib(sum(bareFiles, 'gzip'))} |`,
+    all('the floor page', floorFiles),
+    all('the bare page', bareFiles),
     '',
   ];
 }
@@ -249,7 +266,8 @@ async function main() {
   for (const [name, value] of Object.entries({ ROBOT_WEB_DIR: siteDir, ROBOT_DATA_DIR: dataDir,
                                                ROBOT_BINARY: robotBinary,
                                                ROBOT_SWAP_COUNTER: swapCounter,
-                                               ROBOT_BARE_PAGE_DIR: barePageDir })) {
+                                               ROBOT_BARE_PAGE_DIR: barePageDir,
+                                               ROBOT_FLOOR_PAGE_DIR: floorPageDir })) {
     if (!value) {
       throw new Error(`${name} must be set`);
     }
@@ -257,11 +275,13 @@ async function main() {
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'robot-bench-web-'));
   const site = await serve(siteDir);
   const bareSite = await serve(barePageDir);
+  const floorSite = await serve(floorPageDir);
   const loadBefore = os.loadavg();
   const desktop = [];
   const web = [];
-  const pageStarts = [];
-  const bareStarts = [];
+  // Fresh starts of the page, the floor page and the bare page.
+  const startsOf = [[], [], []];
+  const urls = [site.url, floorSite.url, bareSite.url];
   try {
     for (let round = 0; round < rounds; round++) {
       // Each round starts with the other one, so that a slow moment falls on both alike.
@@ -274,19 +294,18 @@ async function main() {
       }
       console.error(`round ${round + 1} of ${rounds} done`);
     }
-    for (let pair = 0; pair < startPairs; pair++) {
-      if (pair % 2 === 0) {
-        pageStarts.push(await pageRound(site.url, true));
-        bareStarts.push(await pageRound(bareSite.url, true));
-      } else {
-        bareStarts.push(await pageRound(bareSite.url, true));
-        pageStarts.push(await pageRound(site.url, true));
+    for (let turn = 0; turn < starts; turn++) {
+      // Each turn starts with the next page in line.
+      for (let k = 0; k < urls.length; k++) {
+        const which = (turn + k) % urls.length;
+        startsOf[which].push(await pageRound(urls[which], true));
       }
     }
-    console.error(`${startPairs} starts of the page and the bare page done`);
+    console.error(`${starts} starts of the page, the floor page and the bare page done`);
   } finally {
     site.stop();
     bareSite.stop();
+    floorSite.stop();
     fs.rmSync(work, { recursive: true, force: true });
   }
 
@@ -314,7 +333,8 @@ async function main() {
     `| CPU per frame | ${figure(desktop, 'cpuMsPerFrame', 1)} ms (robot and Xvfb) | ` +
     `${figure(web, 'cpuMsPerFrame', 1)} ms (all of Chromium's processes) |`,
     '',
-    ...baselineReport(pageStarts, bareStarts),
+    ...baselineReport(...startsOf),
+    ...(lighthouseRuns > 0 ? await lighthouseReport(siteDir, floorPageDir, lighthouseRuns) : []),
   ].join('\n');
   process.stdout.write(report);
   if (outFile) {

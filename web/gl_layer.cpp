@@ -11,9 +11,14 @@
 // - texture images: WebGL 1 refuses a component count as internal format, and a texture it
 //   cannot use (no image, or sides that are not powers of two with GL_REPEAT) samples black,
 //   where OpenGL 1.1 draws as if texturing were off; texturing is switched off here instead.
+//
+// Nothing here asks WebGL for its error state (glGetError): each question waits for the
+// browser's GPU process to finish all the work queued before it. The layer knows the rules by
+// which WebGL 1 takes an image instead.
 #define ROBOT_WEB_GL_LAYER
 #include "gl_layer.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
@@ -76,8 +81,19 @@ std::map<GLuint, Texture> textures;
 GLuint boundTexture = 0;
 bool texturingRequested = false;
 
-// Vertex data of a lit replay, handed to the emulation as client arrays.
-std::vector<GLfloat> positions, colours, texCoords;
+// Vertex data of a replay, handed to the emulation as one interleaved client array: the
+// emulation copies a planar set of arrays into that layout itself, value by value, on every draw.
+struct Vertex {
+    GLfloat position[3];
+    GLfloat texture[2];
+    GLfloat colour[4];
+};
+std::vector<Vertex> vertices;
+
+// The emulation's scratch buffer for a draw's vertices, in bytes (its GL_MAX_TEMP_BUFFER_SIZE,
+// set where the page is linked). It makes the emulation's index list for quads, of the same
+// size, at start-up; a list's primitive that needs more is drawn in pieces.
+constexpr size_t scratchBytes = ROBOT_WEB_SCRATCH_BYTES;
 
 bool isPowerOfTwo(GLsizei n) {
     return n > 0 && (n & (n - 1)) == 0;
@@ -90,6 +106,22 @@ bool usable(const Texture &texture) {
     const bool sidesOk = clamped || (isPowerOfTwo(texture.width) && isPowerOfTwo(texture.height));
     const bool filterOk = texture.minFilter == GL_NEAREST || texture.minFilter == GL_LINEAR;
     return texture.hasImage && sidesOk && filterOk;
+}
+
+// Whether WebGL 1 takes an image of these arguments (its texImage2D rules, which glGetError
+// would report on): an image of level 0 with a 2D target, a size from 1 to the largest side,
+// no border, and a format of bytes whose internal format is the same.
+bool acceptedImage(GLenum target, GLint level, GLint internal, GLsizei width, GLsizei height,
+                   GLint border, GLenum format, GLenum type) {
+    static GLint largestSide = 0;
+    if (largestSide == 0) {
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largestSide);
+    }
+    const bool webFormat = format == GL_ALPHA || format == GL_LUMINANCE ||
+                           format == GL_LUMINANCE_ALPHA || format == GL_RGB || format == GL_RGBA;
+    return target == GL_TEXTURE_2D && level == 0 && width > 0 && height > 0 &&
+           width <= largestSide && height <= largestSide && border == 0 && webFormat &&
+           internal == static_cast<GLint>(format) && type == GL_UNSIGNED_BYTE;
 }
 
 // Switches the emulation's 2D texturing on only where OpenGL 1.1 would texture.
@@ -205,6 +237,53 @@ Vec4 lightVertex(const Vec4 &e, const GLfloat *n) {
     return colour;
 }
 
+// Corners of a primitive that can be drawn apart from the rest (a whole point, line, triangle or
+// quad); 0 for a strip, a fan, a loop or a polygon, which is drawn in one piece.
+GLsizei cornersPerShape(GLenum mode) {
+    switch (mode) {
+    case GL_POINTS: return 1;
+    case GL_LINES: return 2;
+    case GL_TRIANGLES: return 3;
+    case GL_QUADS: return 4;
+    default: return 0;
+    }
+}
+
+// Draws `vertices` as `mode`, in pieces of whole shapes that fit the emulation's scratch buffer.
+void drawVertices(GLenum mode, bool texturing, bool lit) {
+    const GLsizei count = static_cast<GLsizei>(vertices.size());
+    const GLsizei shape = cornersPerShape(mode);
+    // Pieces of whole quads and triangles alike (12 corners: 3 quads, 4 triangles).
+    const GLsizei fitting = static_cast<GLsizei>(scratchBytes / sizeof(Vertex)) / 12 * 12;
+    const GLsizei piece = shape > 0 ? fitting : count;
+    const GLsizei stride = sizeof(Vertex);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    if (texturing) {
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    }
+    if (lit) {
+        glEnableClientState(GL_COLOR_ARRAY);
+    }
+    for (GLsizei first = 0; first < count; first += piece) {
+        const Vertex *at = vertices.data() + first;
+        glVertexPointer(3, GL_FLOAT, stride, at->position);
+        if (texturing) {
+            glTexCoordPointer(2, GL_FLOAT, stride, at->texture);
+        }
+        if (lit) {
+            glColorPointer(4, GL_FLOAT, stride, at->colour);
+        }
+        glDrawArrays(mode, 0, count - first < piece ? count - first : piece);
+    }
+    if (lit) {
+        glDisableClientState(GL_COLOR_ARRAY);
+    }
+    if (texturing) {
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    }
+    glDisableClientState(GL_VERTEX_ARRAY);
+}
+
 // Draws one recorded primitive: lit here when lighting is on, with the emulation's lighting
 // off meanwhile; otherwise with the current colour, as OpenGL would.
 void drawPrimitive(const Command &command) {
@@ -212,15 +291,15 @@ void drawPrimitive(const Command &command) {
     if (corners.empty()) {
         return;
     }
-    positions.clear();
-    colours.clear();
-    texCoords.clear();
+    vertices.resize(corners.size());
     GLfloat modelview[16];
     glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
     const std::array<GLfloat, 9> toEye = normalMatrix(modelview);
-    for (const Corner &c : corners) {
-        positions.insert(positions.end(), c.position, c.position + 3);
-        texCoords.insert(texCoords.end(), c.texture, c.texture + 2);
+    for (size_t k = 0; k < corners.size(); k++) {
+        const Corner &c = corners[k];
+        Vertex &vertex = vertices[k];
+        std::copy(c.position, c.position + 3, vertex.position);
+        std::copy(c.texture, c.texture + 2, vertex.texture);
         if (!state.lighting) {
             continue;
         }
@@ -247,30 +326,16 @@ void drawPrimitive(const Command &command) {
             v *= scale;
         }
         const Vec4 colour = lightVertex(eye, n);
-        colours.insert(colours.end(), colour.begin(), colour.end());
+        std::copy(colour.begin(), colour.end(), vertex.colour);
     }
-    const GLsizei count = static_cast<GLsizei>(corners.size());
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 0, positions.data());
     const bool texturing = texturingRequested && usable(textures[boundTexture]);
-    if (texturing) {
-        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        glTexCoordPointer(2, GL_FLOAT, 0, texCoords.data());
-    }
     if (state.lighting) {
         glDisable(GL_LIGHTING);
-        glEnableClientState(GL_COLOR_ARRAY);
-        glColorPointer(4, GL_FLOAT, 0, colours.data());
     }
-    glDrawArrays(command.value, 0, count);
+    drawVertices(command.value, texturing, state.lighting);
     if (state.lighting) {
-        glDisableClientState(GL_COLOR_ARRAY);
         glEnable(GL_LIGHTING);
     }
-    if (texturing) {
-        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    }
-    glDisableClientState(GL_VERTEX_ARRAY);
 }
 
 } // namespace
@@ -435,10 +500,9 @@ void webTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei wid
     // the source format.
     const GLint internal =
         internalFormat >= 1 && internalFormat <= 4 ? static_cast<GLint>(format) : internalFormat;
-    while (glGetError() != GL_NO_ERROR) {
-    }
     glTexImage2D(target, level, internal, width, height, border, format, type, pixels);
-    const bool accepted = glGetError() == GL_NO_ERROR;
+    const bool accepted =
+        acceptedImage(target, level, internal, width, height, border, format, type);
     if (target == GL_TEXTURE_2D && level == 0) {
         Texture &texture = textures[boundTexture];
         texture.hasImage = accepted;

@@ -599,12 +599,15 @@
       ' (' + formats[kind].map(([name]) => name).join(', ') + ')';
   }
   showNote(10);
-  // Everything downloads at once: the program, and the files it reads.
-  shippedFetched = Promise.all([fetchShipped(modelName), fetchShipped(imageName)]);
-  loadProgram().then((loadedProgram) => {
-    program = loadedProgram;
-    const files = waiting || {};
-    waiting = null;
-    start(files);
-  }, programFailed);
+  // Everything downloads at once, the program and the files it reads, once the note is painted
+  // (after the next frame), so that the downloads do not hold up its first paint.
+  requestAnimationFrame(() => setTimeout(() => {
+    shippedFetched = Promise.all([fetchShipped(modelName), fetchShipped(imageName)]);
+    loadProgram().then((loadedProgram) => {
+      program = loadedProgram;
+      const files = waiting || {};
+      waiting = null;
+      start(files);
+    }, programFailed);
+  }, 0));
 })();

@@ -27,9 +27,9 @@ group_packages() {
     # Benchmarks: Google Benchmark, hyperfine, callgrind, and Python for the script that runs
     # them.
     bench) echo "libbenchmark-dev hyperfine valgrind python3" ;;
-    # The web page: emscripten (it brings clang, lld, binaryen and Node.js), Python's web
-    # server, and Chromium for the browser tests.
-    web) echo "emscripten python3 chromium" ;;
+    # The web page: emscripten (it brings clang, lld, binaryen and Node.js), terser for the
+    # site's scripts, Python's web server, and Chromium for the browser tests.
+    web) echo "emscripten python3 chromium terser" ;;
     # robot-import in the page: its libraries' sources from Debian's archive (apt-get source
     # and dpkg-source, which unpacks .tar.bz2 and .tar.xz; patch), and the header-only libraries
     # it is built with (utf8cpp for assimp, stb).

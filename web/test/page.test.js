@@ -182,8 +182,18 @@ test('the site folder holds the page\'s files and nothing else', () => {
     assert.deepEqual(fs.readFileSync(path.join(siteDir, file)),
                      fs.readFileSync(path.join(dataDir, file)), file);
   }
-  assert.deepEqual(fs.readFileSync(path.join(siteDir, 'favicon.ico')),
-                   fs.readFileSync(path.join(dataDir, '..', 'packaging', 'robot.ico')));
+  const icon = fs.readFileSync(path.join(siteDir, 'favicon.ico'));
+  assert.deepEqual(icon, fs.readFileSync(path.join(dataDir, '..', 'web', 'favicon.ico')));
+  // Its pictures are PNG files (each directory entry of 16 bytes after the 6 of the header
+  // gives the picture's size and offset), of the sides browsers show.
+  const pictures = [];
+  for (let k = 0; k < icon.readUInt16LE(4); k++) {
+    const entry = 6 + 16 * k;
+    const at = icon.readUInt32LE(entry + 12);
+    pictures.push({ side: icon[entry] || 256,
+                    png: icon.subarray(at, at + 8).equals(Buffer.from('89504e470d0a1a0a', 'hex')) });
+  }
+  assert.deepEqual(pictures, [16, 32, 48].map((side) => ({ side, png: true })));
 });
 
 test('the page asks for nothing that the site does not have, its icon included', async () => {
