@@ -86,18 +86,28 @@ double dot(const Vec3 &a, const Vec3 &b) {
 using Key3 = std::array<int64_t, 3>;
 using Key2 = std::array<int64_t, 2>;
 
-// The imported triangles: every vertex of the scene's triangle meshes, and each triangle as
-// three numbers into them.
+// The imported triangles: every vertex of the scene's triangle meshes as the file gives it
+// (single precision, in the scene's frame: 32 bytes a vertex), and each triangle as three
+// numbers into them.
 struct ImportedTriangles {
-    std::vector<Vec3> positions;
+    std::vector<aiVector3D> positions;
     // The file's normal of each vertex, where `hasNormal`; the file gives none for vertices
-    // of a mesh without normals.
-    std::vector<Vec3> normals;
+    // of a mesh without normals (and the list is empty when no mesh has normals).
+    std::vector<aiVector3D> normals;
     std::vector<bool> hasNormal;
-    // The texture coordinates of each vertex, (0, 0) where the file gives none, as keys.
-    std::vector<Key2> texcoords;
+    // The texture coordinates of each vertex, (0, 0) where the file gives none (and the list
+    // is empty when no mesh has them).
+    std::vector<aiVector2D> texcoords;
     // Three vertex numbers a triangle.
     std::vector<unsigned> corners;
+};
+
+// Where the model goes in the viewer's frame: turned from z up to y up (`zUp`), then moved by
+// -`middle` and scaled by `scale` (0: the model has no size).
+struct Placement {
+    bool zUp = false;
+    Vec3 middle;
+    double scale = 0;
 };
 
 // A corner as the dialect writes it: numbers of a vertex, a texture vertex and a normal, each
@@ -192,13 +202,17 @@ std::vector<Key> numberRecords(const std::vector<Key> &keys, const unsigned *ind
 // corner) numbered in order of first use, and its faces. Triangles whose corners print alike
 // (too small to see) are left out; the records of their corners stay.
 Mesh numberedMesh(std::vector<Key3> positions, const std::vector<unsigned> &positionOf,
-                  const std::vector<Key2> &texcoordKeys, const std::vector<Key3> &normalKeys,
+                  std::vector<Key2> texcoordKeys, std::vector<Key3> normalKeys,
                   const std::vector<unsigned> &indices) {
     Mesh mesh;
     mesh.positions = std::move(positions);
     std::vector<unsigned> texcoordOf, normalOf;
+    // Each list of keys is given back as soon as it is numbered.
     mesh.texcoords = numberRecords(texcoordKeys, indices.data(), indices.size(), texcoordOf);
+    texcoordKeys = {};
     mesh.normals = numberRecords(normalKeys, nullptr, normalKeys.size(), normalOf);
+    normalKeys = {};
+    mesh.faces.reserve(indices.size() / 3);
     for (size_t t = 0; t < indices.size() / 3; t++) {
         Face face;
         for (size_t k = 0; k < 3; k++) {
@@ -212,25 +226,52 @@ Mesh numberedMesh(std::vector<Key3> positions, const std::vector<unsigned> &posi
     return mesh;
 }
 
-// The triangles of every mesh of the scene, in the scene's frame.
-ImportedTriangles collectTriangles(const aiScene &scene, DecimalKeys &keys) {
+// Whether robot-import takes the triangles of this mesh of the scene.
+bool takesTriangles(const aiMesh &mesh) {
+    return (mesh.mPrimitiveTypes & aiPrimitiveType_TRIANGLE) != 0 && mesh.mVertices != nullptr;
+}
+
+// The triangles of every mesh of the scene, in the scene's frame. The lists are sized once:
+// a doubling list would hold up to twice the model for a moment.
+ImportedTriangles collectTriangles(const aiScene &scene) {
     ImportedTriangles source;
+    size_t vertexCount = 0, faceCount = 0;
+    for (unsigned m = 0; m < scene.mNumMeshes; m++) {
+        if (takesTriangles(*scene.mMeshes[m])) {
+            vertexCount += scene.mMeshes[m]->mNumVertices;
+            faceCount += scene.mMeshes[m]->mNumFaces;
+        }
+    }
+    // Normals and texture coordinates are held only when some mesh has them (none for the
+    // vertices of a file that gives none).
+    const bool anyNormals = std::any_of(scene.mMeshes, scene.mMeshes + scene.mNumMeshes,
+                                        [](const aiMesh *m) { return m->mNormals != nullptr; });
+    const bool anyTexcoords =
+        std::any_of(scene.mMeshes, scene.mMeshes + scene.mNumMeshes,
+                    [](const aiMesh *m) { return m->mTextureCoords[0] != nullptr; });
+    source.positions.reserve(vertexCount);
+    source.normals.reserve(anyNormals ? vertexCount : 0);
+    source.hasNormal.reserve(vertexCount);
+    source.texcoords.reserve(anyTexcoords ? vertexCount : 0);
+    source.corners.reserve(3 * faceCount);
     for (unsigned m = 0; m < scene.mNumMeshes; m++) {
         const aiMesh &mesh = *scene.mMeshes[m];
-        if ((mesh.mPrimitiveTypes & aiPrimitiveType_TRIANGLE) == 0 || mesh.mVertices == nullptr) {
+        if (!takesTriangles(mesh)) {
             continue;
         }
         const auto base = static_cast<unsigned>(source.positions.size());
         const aiVector3D *uvs = mesh.mTextureCoords[0];
         for (unsigned i = 0; i < mesh.mNumVertices; i++) {
-            const aiVector3D &p = mesh.mVertices[i];
-            source.positions.push_back({p.x, p.y, p.z});
+            source.positions.push_back(mesh.mVertices[i]);
             const bool hasNormal = mesh.mNormals != nullptr;
-            const aiVector3D n = hasNormal ? mesh.mNormals[i] : aiVector3D(0, 0, 0);
-            source.normals.push_back({n.x, n.y, n.z});
+            if (anyNormals) {
+                source.normals.push_back(hasNormal ? mesh.mNormals[i] : aiVector3D(0, 0, 0));
+            }
             source.hasNormal.push_back(hasNormal);
-            source.texcoords.push_back(uvs != nullptr ? Key2{keys.key(uvs[i].x), keys.key(uvs[i].y)}
-                                                      : Key2{keys.key(0), keys.key(0)});
+            if (anyTexcoords) {
+                source.texcoords.push_back(uvs != nullptr ? aiVector2D(uvs[i].x, uvs[i].y)
+                                                          : aiVector2D(0, 0));
+            }
         }
         for (unsigned f = 0; f < mesh.mNumFaces; f++) {
             const aiFace &face = mesh.mFaces[f];
@@ -260,19 +301,26 @@ Vec3 zUpToYUp(const Vec3 &a) {
     return {a.x, a.z, -a.y};
 }
 
+// A direction of the file (a normal) turned as the model is.
+Vec3 turned(const Placement &placement, const aiVector3D &a) {
+    const Vec3 v{a.x, a.y, a.z};
+    return placement.zUp ? zUpToYUp(v) : v;
+}
+
+// A position of the file where the model puts it.
+Vec3 placed(const Placement &placement, const aiVector3D &a) {
+    return (turned(placement, a) - placement.middle) * placement.scale;
+}
+
 // Moves the middle of the bounding box of the triangles' corners to the origin and scales the
-// model to `modelHeight` along y (or along its largest side, when it is flat in y). Returns the
-// scale factor, or 0 when the model has no size at all.
-double centreAndScale(ImportedTriangles &source, bool zUp) {
-    if (zUp) {
-        for (size_t i = 0; i < source.positions.size(); i++) {
-            source.positions[i] = zUpToYUp(source.positions[i]);
-            source.normals[i] = zUpToYUp(source.normals[i]);
-        }
-    }
+// model to `modelHeight` along y (or along its largest side, when it is flat in y), after
+// turning it when `zUp`. The scale is 0 when the model has no size at all.
+Placement centreAndScale(const ImportedTriangles &source, bool zUp) {
+    Placement placement;
+    placement.zUp = zUp;
     Vec3 low{HUGE_VAL, HUGE_VAL, HUGE_VAL}, high{-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
     for (const unsigned i : source.corners) {
-        const Vec3 &p = source.positions[i];
+        const Vec3 p = turned(placement, source.positions[i]);
         low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
         high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
     }
@@ -281,111 +329,125 @@ double centreAndScale(ImportedTriangles &source, bool zUp) {
     // A model flat in y (a picture frame lying down, a floor plan) gets its largest side.
     const double height = size.y > largest * 1e-6 ? size.y : largest;
     if (!(height > 0) || !std::isfinite(height)) {
-        return 0;
+        return placement;
     }
-    const double scale = modelHeight / height;
-    const Vec3 middle = (low + high) * 0.5;
-    for (Vec3 &p : source.positions) {
-        p = (p - middle) * scale;
-    }
-    return scale;
+    placement.scale = modelHeight / height;
+    placement.middle = (low + high) * 0.5;
+    return placement;
 }
 
-// The smooth normals of the corners that the file gives none: for each triangle t and corner
-// k, (*normals)[3 t + k] is the sum of the normals of the triangles that meet at the corner's
-// place (each weighted by its area) whose faces lie within `creaseAngle` of t's own, so that
-// curved surfaces are smooth and sharper edges stay sharp. Corners are at one place when their
-// positions print alike: `placeOf` numbers each vertex's place. Leaves `normals` empty when
-// every corner has the file's normal.
+// The normal of triangle `t` of the placed model, as long as its area is twice (0 when it has
+// none).
+Vec3 areaNormal(const ImportedTriangles &source, const Placement &placement, size_t t) {
+    const Vec3 a = placed(placement, source.positions[source.corners[3 * t]]);
+    return cross(placed(placement, source.positions[source.corners[3 * t + 1]]) - a,
+                 placed(placement, source.positions[source.corners[3 * t + 2]]) - a);
+}
+
+// The normal of every corner, as keys (one a corner, three a triangle): the file's normal
+// where it gives one, else the smooth normal, brought to unit length (a corner without either
+// gets its triangle's). The smooth normal of corner k of triangle t is the sum of the normals
+// of the triangles that meet at the corner's place (each weighted by its area) whose faces lie
+// within `creaseAngle` of t's own, so that curved surfaces are smooth and sharper edges stay
+// sharp. Corners are at one place when their positions print alike: `placeOf` numbers each
+// vertex's place.
 //
 // The library's own step (aiProcess_GenSmoothNormals with AI_CONFIG_PP_GSN_MAX_SMOOTHING_ANGLE)
 // would give other normals, so this one stays: it weights every corner alike rather than by
 // area, finds places within a distance relative to each mesh's size rather than as printed,
 // smooths within one mesh only, and where the file's faces share vertices (PLY, glTF) keeps
 // only one face's normal for each vertex.
-void makeMissingNormals(const ImportedTriangles &source, const std::vector<unsigned> &placeOf,
-                        size_t placeCount, std::vector<Vec3> &normals, Progress &progress) {
-    normals.clear();
+std::vector<Key3> cornerNormals(const ImportedTriangles &source, const Placement &placement,
+                                const std::vector<unsigned> &placeOf, size_t placeCount,
+                                DecimalKeys &keys, Progress &progress) {
     const std::vector<unsigned> &corners = source.corners;
-    if (std::all_of(corners.begin(), corners.end(),
-                    [&](unsigned i) { return source.hasNormal[i]; })) {
-        return;
-    }
     const size_t triangleCount = corners.size() / 3;
-    std::vector<Vec3> areaNormals(triangleCount), unitNormals(triangleCount);
-    for (size_t t = 0; t < triangleCount; t++) {
-        const Vec3 &a = source.positions[corners[3 * t]];
-        areaNormals[t] = cross(source.positions[corners[3 * t + 1]] - a,
-                               source.positions[corners[3 * t + 2]] - a);
-        unitNormals[t] = unit(areaNormals[t], {0, 0, 0});
-    }
-    // The triangles at each place, once for each of their corners there, in the order of the
-    // triangles: placeStart[p] to placeStart[p + 1] in `trianglesAt`.
-    std::vector<unsigned> placeStart(placeCount + 1, 0);
-    for (const unsigned i : corners) {
-        placeStart[placeOf[i] + 1]++;
-    }
-    for (size_t p = 0; p < placeCount; p++) {
-        placeStart[p + 1] += placeStart[p];
-    }
-    std::vector<unsigned> trianglesAt(corners.size());
-    {
+    const bool smooth = !std::all_of(corners.begin(), corners.end(),
+                                     [&](unsigned i) { return source.hasNormal[i]; });
+    // Only for smooth normals: each triangle's normal as long as twice its area and of unit
+    // length, and the triangles at each place, once for each of their corners there, in the
+    // order of the triangles: placeStart[p] to placeStart[p + 1] in `trianglesAt`.
+    std::vector<Vec3> areaNormals, unitNormals;
+    std::vector<unsigned> placeStart, trianglesAt;
+    if (smooth) {
+        areaNormals.resize(triangleCount);
+        unitNormals.resize(triangleCount);
+        for (size_t t = 0; t < triangleCount; t++) {
+            areaNormals[t] = areaNormal(source, placement, t);
+            unitNormals[t] = unit(areaNormals[t], {0, 0, 0});
+        }
+        placeStart.assign(placeCount + 1, 0);
+        for (const unsigned i : corners) {
+            placeStart[placeOf[i] + 1]++;
+        }
+        for (size_t p = 0; p < placeCount; p++) {
+            placeStart[p + 1] += placeStart[p];
+        }
+        trianglesAt.resize(corners.size());
         std::vector<unsigned> next(placeStart.begin(), placeStart.end() - 1);
         for (size_t c = 0; c < corners.size(); c++) {
             trianglesAt[next[placeOf[corners[c]]]++] = static_cast<unsigned>(c / 3);
         }
     }
     const double smallestCosine = std::cos(creaseAngle * M_PI / 180.0);
-    normals.resize(corners.size());
+    std::vector<Key3> normals(corners.size());
     for (size_t t = 0; t < triangleCount; t++) {
         if (t % progressStride == 0) {
             progress.advance(static_cast<double>(t) / static_cast<double>(triangleCount));
         }
+        const Vec3 faceNormal =
+            unit(smooth ? areaNormals[t] : areaNormal(source, placement, t), {0, 1, 0});
         for (size_t k = 0; k < 3; k++) {
             const unsigned i = corners[3 * t + k];
+            Vec3 n;
             if (source.hasNormal[i]) {
-                continue;
-            }
-            Vec3 sum;
-            const unsigned place = placeOf[i];
-            for (unsigned e = placeStart[place]; e < placeStart[place + 1]; e++) {
-                const unsigned other = trianglesAt[e];
-                if (dot(unitNormals[other], unitNormals[t]) >= smallestCosine) {
-                    sum = sum + areaNormals[other];
+                n = turned(placement, source.normals[i]);
+            } else {
+                Vec3 sum;
+                const unsigned place = placeOf[i];
+                for (unsigned e = placeStart[place]; e < placeStart[place + 1]; e++) {
+                    const unsigned other = trianglesAt[e];
+                    if (dot(unitNormals[other], unitNormals[t]) >= smallestCosine) {
+                        sum = sum + areaNormals[other];
+                    }
                 }
+                n = unit(sum, unitNormals[t]);
             }
-            normals[3 * t + k] = unit(sum, unitNormals[t]);
+            normals[3 * t + k] = keyOf(keys, unit(n, faceNormal));
         }
     }
+    return normals;
 }
 
 // The dialect's lists from the imported triangles. A corner without a normal of its own gets
 // its triangle's; a model without texture coordinates gets the one texture vertex (0, 0).
 // Triangles whose corners print alike (too small to see) are left out; the records of their
-// corners stay.
-Mesh buildMesh(const ImportedTriangles &source, DecimalKeys &keys, Progress &progress) {
+// corners stay. Each part of `source` is given back as soon as it has been used, so that the
+// file's vertices and the lists made from them are held together only as long as needed.
+Mesh buildMesh(ImportedTriangles &&source, const Placement &placement, DecimalKeys &keys,
+               Progress &progress) {
     const std::vector<unsigned> &corners = source.corners;
     std::vector<unsigned> positionOf;
-    std::vector<Key3> positionKeys(source.positions.size());
-    for (size_t i = 0; i < positionKeys.size(); i++) {
-        positionKeys[i] = keyOf(keys, source.positions[i]);
-    }
-    std::vector<Key3> positions =
-        numberRecords(positionKeys, corners.data(), corners.size(), positionOf);
-    std::vector<Vec3> smooth;
-    makeMissingNormals(source, positionOf, positions.size(), smooth, progress);
-    std::vector<Key3> normalKeys(corners.size());
-    for (size_t t = 0; t < corners.size() / 3; t++) {
-        const Vec3 &a = source.positions[corners[3 * t]];
-        const Vec3 faceNormal = unit(cross(source.positions[corners[3 * t + 1]] - a,
-                                           source.positions[corners[3 * t + 2]] - a),
-                                     {0, 1, 0});
-        for (size_t c = 3 * t; c < 3 * t + 3; c++) {
-            const Vec3 &n = source.hasNormal[corners[c]] ? source.normals[corners[c]] : smooth[c];
-            normalKeys[c] = keyOf(keys, unit(n, faceNormal));
+    std::vector<Key3> positions;
+    {
+        std::vector<Key3> positionKeys(source.positions.size());
+        for (size_t i = 0; i < positionKeys.size(); i++) {
+            positionKeys[i] = keyOf(keys, placed(placement, source.positions[i]));
         }
+        positions = numberRecords(positionKeys, corners.data(), corners.size(), positionOf);
     }
-    return numberedMesh(std::move(positions), positionOf, source.texcoords, normalKeys, corners);
+    std::vector<Key3> normalKeys =
+        cornerNormals(source, placement, positionOf, positions.size(), keys, progress);
+    std::vector<Key2> texcoordKeys(source.positions.size(), {keys.key(0), keys.key(0)});
+    source.positions = {};
+    source.normals = {};
+    source.hasNormal = {};
+    for (size_t i = 0; i < source.texcoords.size(); i++) {
+        texcoordKeys[i] = {keys.key(source.texcoords[i].x), keys.key(source.texcoords[i].y)};
+    }
+    source.texcoords = {};
+    return numberedMesh(std::move(positions), positionOf, std::move(texcoordKeys),
+                        std::move(normalKeys), corners);
 }
 
 bool fits(const Mesh &mesh) {
@@ -470,12 +532,18 @@ bool fitToCapacity(Mesh &mesh, DecimalKeys &keys, Progress &progress) {
             indices.push_back(c.v);
         }
     }
+    // The faces and normals are all in `indices` and `normalSums` now.
+    const size_t faceCount = mesh.faces.size();
+    mesh.faces = {};
+    mesh.normals = {};
     std::vector<Vec3> positions(vertexCount);
     for (size_t v = 0; v < vertexCount; v++) {
         positions[v] = valueOf(keys, mesh.positions[v]);
     }
-    std::vector<unsigned> kept = indices;
-    if (mesh.faces.size() > faceLimit || vertexCount > vertexLimit) {
+    std::vector<unsigned> kept;
+    if (faceCount <= faceLimit && vertexCount <= vertexLimit) {
+        kept = std::move(indices);
+    } else {
         progress.begin("simplifying");
         std::vector<float> floats;
         floats.reserve(vertexCount * 3);
@@ -484,6 +552,7 @@ bool fitToCapacity(Mesh &mesh, DecimalKeys &keys, Progress &progress) {
                                          static_cast<float>(p.z)});
         }
         kept = simplifyIndices(indices, floats);
+        indices = {};
         progress.end();
         if (kept.empty()) {
             return false;
@@ -506,7 +575,8 @@ bool fitToCapacity(Mesh &mesh, DecimalKeys &keys, Progress &progress) {
     std::vector<unsigned> positionOf;
     std::vector<Key3> keptPositions =
         numberRecords(mesh.positions, kept.data(), kept.size(), positionOf);
-    mesh = numberedMesh(std::move(keptPositions), positionOf, texcoordKeys, normalKeys, kept);
+    mesh = numberedMesh(std::move(keptPositions), positionOf, std::move(texcoordKeys),
+                        std::move(normalKeys), kept);
     return !mesh.faces.empty() && fits(mesh);
 }
 
@@ -567,7 +637,7 @@ bool readModel(const std::string &input, const ModelOptions &options, Progress &
                      withCommas(static_cast<long long>(indexLimit)) + " vertices or corners");
             return false;
         }
-        source = collectTriangles(*scene, keys);
+        source = collectTriangles(*scene);
         // The scene is freed here, before the work on the triangles.
     }
     if (source.corners.empty()) {
@@ -576,18 +646,20 @@ bool readModel(const std::string &input, const ModelOptions &options, Progress &
         return false;
     }
     for (const unsigned i : source.corners) {
-        if (!finite(source.positions[i])) {
+        const aiVector3D &p = source.positions[i];
+        if (!finite({p.x, p.y, p.z})) {
             tellUser(input + ": holds coordinates that are not finite numbers");
             return false;
         }
     }
-    scale = centreAndScale(source, options.zUp);
+    const Placement placement = centreAndScale(source, options.zUp);
+    scale = placement.scale;
     if (scale == 0) {
         tellUser(input + ": has no size: all its vertices are in one place");
         return false;
     }
     progress.begin("making normals and merging vertices");
-    mesh = buildMesh(source, keys, progress);
+    mesh = buildMesh(std::move(source), placement, keys, progress);
     progress.end();
     if (mesh.faces.empty()) {
         tellUser(input + ": holds no triangles large enough to see");
