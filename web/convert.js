@@ -1,28 +1,56 @@
 // Dropped and chosen files, turned into the viewer's two files by robot-import in a Web Worker
 // (convert_worker.js, started at the first file that needs it; nothing of the converter is
 // fetched before). A file named exactly head.obj or wall7.bmp goes to the viewer as it is; any
-// other model or picture that robot-import reads is converted with its `model` or `texture`
-// command, and the files dropped with it (a glTF's .bin, an OBJ's .mtl) are there for it to
-// read. A line says what is being done and what robot-import said; the converted files can be
-// downloaded.
+// other model or picture that robot-import reads (the formats of page.js's list) is converted
+// with its `model` or `texture` command, and the files dropped with it (a glTF's .bin, an OBJ's
+// .mtl) are there for it to read. A line says what is being done, how far robot-import is, and
+// what it said; the converted files can be downloaded. A conversion that runs past its time
+// limit, or that the Cancel button beside the line stops, is ended with its worker; so is one
+// whose worker dies: the line says so, and the running viewer goes on.
 'use strict';
 
 window.robotConvert = (function () {
   const modelName = 'head.obj';
   const imageName = 'wall7.bmp';
-  // What robot-import reads in the browser: the importers of its build (web/import/) and stb's
-  // pictures.
-  const modelTypes = ['obj', 'ply', 'stl', 'gltf', 'glb', 'fbx', '3ds', 'dae', 'zae'];
-  const pictureTypes = ['png', 'jpg', 'jpeg', 'bmp', 'tga', 'gif', 'psd', 'pnm', 'ppm', 'pgm'];
 
-  // The worker, its requests waiting for an answer (id -> { resolve, onStep }), and the next id.
-  let worker = null;
+  // How long a conversion may run before it is ended, in whole seconds, for a file of `bytes`:
+  // robot-import's default time limit on the desktop (tools/robot_import/guard.h, where the
+  // figures are measured), a base and an allowance per MiB of the file, far above what any
+  // honest file takes. `?time-limit=SECONDS` in the page's address sets another, as
+  // robot-import's --time-limit does (the browser tests set a short one this way).
+  const limitBaseSeconds = 60;
+  const limitSecondsPerMiB = 3;
+  function limitSeconds(bytes) {
+    const asked = Number(new URLSearchParams(window.location.search).get('time-limit'));
+    return asked > 0 ? asked : Math.ceil(limitBaseSeconds + limitSecondsPerMiB * bytes / 1048576);
+  }
+
+  // How often the converting line is redrawn, in milliseconds: its seconds move even while
+  // robot-import reports nothing.
+  const redrawInterval = 250;
+
+  // The page's formats (page.js): a name and the file name endings of each.
+  const formats = window.robotFormats;
+  const endingsOf = (kind) => formats[kind].flatMap(([, endings]) => endings.split(' '));
+  const namesOf = (kind) => formats[kind].map(([name]) => name).join(', ');
+  const modelTypes = endingsOf('model');
+  const pictureTypes = endingsOf('picture');
+
+  // The worker now running, { worker, lock, ended }, or null: the next file starts one. Its
+  // requests waiting for an answer (id -> { name, size, resolve, onStep, onStarted,
+  // onProgress, timer }), and the next id.
+  let current = null;
   const waiting = new Map();
   let nextId = 1;
   // Download links of the converted files now shown (name -> object URL).
   const downloads = {};
+  // The conversion on the line: { name, step, share, since (ms, of the step), began (ms, of the
+  // run) }, or null; and the timer that redraws it.
+  let shown = null;
+  let redrawTimer = 0;
 
-  // The line: what is being done, then what robot-import said, and the download links.
+  // The line: what is being done, then what robot-import said, the Cancel button (there only
+  // while a conversion runs), and the download links.
   const line = document.createElement('p');
   line.id = 'convert';
   line.setAttribute('role', 'status');
@@ -33,14 +61,20 @@ window.robotConvert = (function () {
     'padding: 0.4em 1em; font: 14px/1.4 system-ui, sans-serif; color: #eee; ' +
     'background: rgba(0, 0, 0, 0.7);';
   const text = document.createElement('span');
+  const cancel = document.createElement('button');
+  cancel.type = 'button';
+  cancel.id = 'convert-cancel';
+  cancel.textContent = 'Cancel';
+  cancel.style.cssText = 'margin-left: 0.8em; font: inherit;';
+  cancel.addEventListener('click', () => endWorker(() => ({ cancelled: true })));
   const links = document.createElement('span');
   line.append(text, links);
   document.body.append(line);
 
-  // What tests and the benchmark read: 'idle', 'converting', 'done' or 'failed' after the last
-  // files; what robot-import said; how many drops or choices were taken, how long the last took,
-  // from the files handed over to the viewer's files ready (milliseconds), and how many frames
-  // the viewer drew meanwhile.
+  // What tests and the benchmark read: 'idle', 'converting', 'done', 'failed' or 'cancelled'
+  // after the last files; what robot-import said; how many drops or choices were taken, how
+  // long the last took, from the files handed over to the viewer's files ready (milliseconds),
+  // and how many frames the viewer drew meanwhile.
   const state = { state: 'idle', said: '', taken: 0, ms: 0, frames: 0 };
 
   function show(message) {
@@ -48,63 +82,166 @@ window.robotConvert = (function () {
     line.hidden = !message && links.childElementCount === 0;
   }
 
+  // The converting line: the file, robot-import's step and how far it is (as its progress line
+  // on a terminal says it), and the seconds of the step.
+  function redraw() {
+    if (!shown) {
+      return;
+    }
+    const now = performance.now();
+    if (!shown.step) {
+      const seconds = Math.floor((now - shown.began) / 1000);
+      show(`Converting ${shown.name} with robot-import…` + (seconds > 0 ? ` ${seconds} s` : ''));
+      return;
+    }
+    const share = shown.share >= 0 ? ` ${Math.floor(shown.share * 100)} %,` : '';
+    show(`Converting ${shown.name}: ${shown.step}…${share} ` +
+         `${Math.floor((now - shown.since) / 1000)} s`);
+  }
+
+  function showConverting(name) {
+    shown = { name, step: '', share: -1, since: 0, began: performance.now() };
+    redraw();
+    clearInterval(redrawTimer);
+    redrawTimer = setInterval(redraw, redrawInterval);
+  }
+
+  function stopShowing() {
+    shown = null;
+    cancel.remove();
+    clearInterval(redrawTimer);
+  }
+
   function typeOf(name) {
     const dot = name.lastIndexOf('.');
     return dot < 0 ? '' : name.slice(dot + 1).toLowerCase();
   }
 
-  function failAll(message) {
+  // Ends the running worker at once, and every request waiting for it with the result that
+  // `resultOf(request)` makes: the next file starts a fresh worker.
+  function endWorker(resultOf) {
+    if (!current) {
+      return;
+    }
+    current.ended = true;
+    current.worker.terminate();
+    current = null;
     for (const [id, request] of waiting) {
       waiting.delete(id);
-      request.resolve({ status: 1, out: '', err: message, written: {} });
+      clearTimeout(request.timer);
+      request.resolve(resultOf(request));
     }
-    worker = null;
+  }
+
+  // A failed run's result, with robot-import's name before `what` as in its own messages.
+  function failure(request, what) {
+    return { status: 1, out: '', err: `robot-import: ${request.name}: ${what}`, written: {},
+             fault: null };
+  }
+
+  // What the conversion `c` ({ command, name }) says when the library reading its file did not
+  // finish, `how`: in the words of robot-import on the desktop when its reading process
+  // crashes or runs past its time limit (the page knows no signal), the format named as there.
+  function libraryStopped(c, how) {
+    const library = c.command === 'texture' ? 'picture library' : 'model library';
+    const type = typeOf(c.name);
+    const format = ['gltf', 'glb'].includes(type) ? 'glTF' : type.toUpperCase();
+    return `the ${library} ${how} while reading it: the file is damaged, or ` +
+           (format ? `uses a form of ${format}` : 'in a form') + ' that it cannot read';
+  }
+
+  // The worker has ended by itself, or failed: `reason` is what the browser said, if anything.
+  function workerDied(record, reason) {
+    if (record !== current) {
+      return;
+    }
+    endWorker((request) => failure(request, 'the converter stopped before it had finished' +
+                                             (reason ? ': ' + reason : '')));
+  }
+
+  // From the moment robot-import starts on the file, its time limit runs.
+  function startLimit(request) {
+    const seconds = limitSeconds(request.size);
+    request.timer = setTimeout(() => endWorker((r) => failure(r, r === request
+      ? libraryStopped(r, `ran past the time limit of ${seconds} s`) +
+        ' (?time-limit=SECONDS in the page\'s address sets another limit)'
+      : 'not converted: the converter was stopped for the file before it')), seconds * 1000);
   }
 
   function startWorker() {
-    worker = new Worker('convert_worker.js');
-    worker.onmessage = (event) => {
-      const request = waiting.get(event.data.id);
-      if (!request) {
+    // The lock that the worker holds while it lives (convert_worker.js), unique to it.
+    const record = { worker: null, ended: false,
+                     lock: `robot-import-worker-${Date.now()}-${Math.random()}` };
+    record.worker = new Worker('convert_worker.js', { name: record.lock });
+    record.worker.onmessage = (event) => {
+      const message = event.data;
+      if (message.alive) {
+        watch(record);
         return;
       }
-      if (event.data.step) {
-        request.onStep(event.data.step);
+      const request = waiting.get(message.id);
+      if (!request || record.ended) {
+        return;
+      }
+      if (message.step) {
+        request.onStep(message.step);
+      } else if (message.started) {
+        startLimit(request);
+        request.onStarted();
+      } else if (message.progress) {
+        request.onProgress(message.progress.step, message.progress.share);
       } else {
-        waiting.delete(event.data.id);
-        request.resolve(event.data.result);
+        waiting.delete(message.id);
+        clearTimeout(request.timer);
+        request.resolve(message.result);
       }
     };
-    // A worker that failed (it could not be fetched, or it ran out of memory) is started afresh
-    // at the next file.
-    worker.onerror = (event) => {
+    // A script error in the worker, or a worker that could not be fetched.
+    record.worker.onerror = (event) => {
       event.preventDefault();
-      const failed = worker;
-      failAll('robot-import stopped: ' + (event.message || 'the converter failed'));
-      failed.terminate();
+      workerDied(record, event.message || 'its worker failed');
     };
+    current = record;
   }
 
-  // Runs `robot-import COMMAND NAME` in the worker with `files`; resolves to its result.
-  function run(command, name, files, onStep) {
-    if (!worker) {
+  // Waits for the worker's lock: given when the worker has ended, however it ended.
+  function watch(record) {
+    if (!navigator.locks) {
+      return;
+    }
+    navigator.locks.request(record.lock, () => {
+      if (!record.ended) {
+        workerDied(record, 'the browser ended its worker (perhaps for want of memory)');
+      }
+    }).catch(() => {});
+  }
+
+  // Runs `robot-import COMMAND NAME` in the worker with `files`; resolves to its result, or to
+  // { cancelled: true }. `hooks`: onStep(text) while it fetches robot-import, onStarted(),
+  // onProgress(step, share) from robot-import's own progress.
+  function run(command, name, files, hooks) {
+    if (!current) {
       startWorker();
     }
     const id = nextId++;
     return new Promise((resolve) => {
-      waiting.set(id, { resolve, onStep });
-      worker.postMessage({ id, command, name, files });
+      waiting.set(id, Object.assign({ command, name, size: files[name].length, resolve,
+                                      timer: 0 }, hooks));
+      current.worker.postMessage({ id, command, name, files });
     });
   }
 
-  // What robot-import said, in one line: its messages (a simplification, a warning) and what it
-  // wrote; or its error alone.
-  function said(result) {
+  // What robot-import said about the conversion `c`, in one line: its messages (a
+  // simplification, a warning) and what it wrote; or its error alone.
+  function said(c, result) {
     const lines = (result.err + result.out).split('\n').map((l) => l.trim()).filter((l) => l);
+    if (result.fault && !/\bOOM\b|enlarge memory/i.test(result.fault)) {
+      return `robot-import: ${c.name}: ` + libraryStopped(c, 'stopped');
+    }
     if (result.status !== 0) {
       const error = lines.length ? lines[lines.length - 1] : 'robot-import failed';
       // WebAssembly's memory ends at 2 GiB, far below the desktop's.
-      return /bad_alloc|out of memory/i.test(error)
+      return /bad_alloc|out of memory|\bOOM\b|enlarge memory/i.test(error)
         ? error + ': the model is too large for the browser\'s memory' : error;
     }
     return lines.join(' — ');
@@ -135,10 +272,28 @@ window.robotConvert = (function () {
     try {
       return await convert(given);
     } finally {
+      stopShowing();
       state.ms = performance.now() - began;
       state.frames = window.robotPage.frames - framesBefore;
       state.taken++;
     }
+  }
+
+  // Runs one conversion, the line showing how far it is; resolves to its result.
+  function runShown(c, given) {
+    show('Converting ' + c.name + ' with robot-import…');
+    text.after(cancel);
+    return run(c.command, c.name, given, {
+      onStep: (step) => show(c.name + ': ' + step + '…'),
+      onStarted: () => showConverting(c.name),
+      onProgress: (step, share) => {
+        if (shown && step !== shown.step) {
+          shown.since = performance.now();
+        }
+        Object.assign(shown || {}, { step, share });
+        redraw();
+      },
+    });
   }
 
   async function convert(given) {
@@ -157,8 +312,8 @@ window.robotConvert = (function () {
       }
     }
     if (conversions.length === 0 && Object.keys(viewerFiles).length === 0) {
-      show('robot-import reads none of these: ' + names.join(', ') + '. Drop a model (OBJ, ' +
-           'glTF, GLB, STL, PLY, FBX, 3DS, DAE) or a picture (PNG, JPEG, BMP, TGA, GIF).');
+      show('robot-import reads none of these: ' + names.join(', ') + '. Drop a model (' +
+           namesOf('model') + ') or a picture (' + namesOf('picture') + ').');
       state.state = 'failed';
       return null;
     }
@@ -166,9 +321,14 @@ window.robotConvert = (function () {
     const messages = [];
     let failed = false;
     for (const c of conversions) {
-      show('Converting ' + c.name + ' with robot-import…');
-      const result = await run(c.command, c.name, given,
-                               (step) => show(c.name + ': ' + step + '…'));
+      const result = await runShown(c, given);
+      stopShowing();
+      if (result.cancelled) {
+        state.said = '';
+        state.state = 'cancelled';
+        show('Cancelled: the conversion of ' + c.name + '. The viewer goes on as it was.');
+        return null;
+      }
       const bytes = result.written[c.output];
       if (result.status === 0 && bytes) {
         viewerFiles[c.output] = bytes;
@@ -176,12 +336,12 @@ window.robotConvert = (function () {
       } else {
         failed = true;
       }
-      messages.push(said(result));
+      messages.push(said(c, result));
     }
     state.said = messages.join(' ');
     state.state = failed ? 'failed' : 'done';
     if (failed) {
-      show(state.said + ' The viewer goes on as it was.');
+      show(state.said + (/[.!?]$/.test(state.said) ? '' : '.') + ' The viewer goes on as it was.');
       return null;
     }
     show(state.said);

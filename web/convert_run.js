@@ -7,12 +7,14 @@
 // `create`: createRobotImport. `files`: name -> bytes, written into the instance's working
 // directory. `args`: the command line after the program's name. `moduleOptions`: more of the
 // module's settings (the worker's already compiled WebAssembly). Resolves to
-// { status, out, err, written }: robot-import's exit status, standard output and error, and
-// the files of the working directory that it wrote (name -> bytes).
+// { status, out, err, written, fault }: robot-import's exit status, standard output and error,
+// the files of the working directory that it wrote (name -> bytes), and, when the module itself
+// ended under it, the runtime's words for why (else null).
 async function runRobotImport(create, files, args, moduleOptions) {
   let out = '';
   let err = '';
   let status = null;
+  let fault = null;
   const module = await create(Object.assign({
     // Emscripten hands the standard streams over line by line, without the line's end.
     print: (line) => { out += line + '\n'; },
@@ -34,12 +36,14 @@ async function runRobotImport(create, files, args, moduleOptions) {
       status = returned;
     }
   } catch (e) {
-    // Emscripten's own end of the program (out of memory where nothing catches it, an abort):
-    // said in one line, as robot-import's own messages are.
+    // Emscripten's own end of the program (out of memory where nothing catches it, a fault of
+    // a library: an abort, "memory access out of bounds", "unreachable"): said in one line, as
+    // robot-import's own messages are.
     if (status === null || status === 0) {
       status = 1;
     }
-    err += 'robot-import: stopped: ' + String(e && e.message ? e.message : e).split('\n')[0] + '\n';
+    fault = String(e && e.message ? e.message : e).split('\n')[0];
+    err += 'robot-import: stopped: ' + fault + '\n';
   }
   const written = {};
   for (const name of module.FS.readdir('.')) {
@@ -52,7 +56,7 @@ async function runRobotImport(create, files, args, moduleOptions) {
       written[name] = bytes;
     }
   }
-  return { status, out, err, written };
+  return { status, out, err, written, fault };
 }
 
 if (typeof module === 'object' && module.exports) {

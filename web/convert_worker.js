@@ -1,13 +1,27 @@
 // The page's converter: robot-import (robot-import.js and robot-import.wasm) in a Web Worker, so
-// that the page goes on drawing while a large model converts. The page starts it at the first
-// file that needs converting; its WebAssembly is fetched and compiled then, once, and every
-// conversion runs in a fresh instance of it (its own file system, and its memory given back when
-// it ends).
+// that the page goes on drawing while a large model converts, and can end a conversion that
+// runs too long by terminating the worker. The page starts it at the first file that needs
+// converting; its WebAssembly is fetched and compiled then, once, and every conversion runs in a
+// fresh instance of it (its own file system, and its memory given back when it ends).
 //
 // Messages in: { id, command ('model' or 'texture'), name (the file to convert), files (name ->
-// bytes: that file and any it refers to) }. Messages out: { id, step } while it works, then
-// { id, result: { status, out, err, written } } (convert_run.js).
+// bytes: that file and any it refers to) }. Messages out: { alive } once the worker holds its
+// lock (below); { id, step } while it fetches robot-import; { id, started } when robot-import
+// starts; { id, progress: { step, share } } from robot-import's own progress (its step, empty
+// between steps, and the share of it done, 0 to 1, or -1 when not known); then { id, result:
+// { status, out, err, written } } (convert_run.js).
 'use strict';
+
+// A lock named after the worker (its name, given by the page), held as long as the worker lives:
+// the page asks for the same lock and is given it when the worker has ended, however it ended
+// (the browser stopped it, it ran out of memory), with or without an error event. Browsers that
+// lack Web Locks (or pages not served from a secure origin) go without.
+if (self.navigator.locks && self.name) {
+  self.navigator.locks.request(self.name, () => {
+    self.postMessage({ alive: true });
+    return new Promise(() => {});
+  });
+}
 
 importScripts('convert_run.js', 'robot-import.js');
 
@@ -31,13 +45,17 @@ self.onmessage = async (event) => {
       compiled = compile();
     }
     const wasm = await compiled;
-    self.postMessage({ id, step: command === 'model' ? 'converting the model'
-                                                    : 'converting the picture' });
+    self.postMessage({ id, started: true });
     // "--": a file whose name starts with "-" is still the file, not an option.
     result = await runRobotImport(createRobotImport, files, [command, '--', name], {
       instantiateWasm(imports, receive) {
         WebAssembly.instantiate(wasm, imports).then((instance) => receive(instance, wasm));
         return {};
+      },
+      // Called by robot-import itself, from inside its run: posted at once, so the page's line
+      // moves while the run goes on.
+      onProgress(step, share) {
+        self.postMessage({ id, progress: { step, share } });
       },
     });
   } catch (e) {

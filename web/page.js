@@ -11,6 +11,16 @@
   const modelName = 'head.obj';
   const imageName = 'wall7.bmp';
 
+  // The formats that robot-import reads in the page (its browser build's importers, web/import/,
+  // and stb's pictures): each a name and its file name endings. The note names them; the
+  // converter (convert.js) picks the files to convert by them and names them in its messages.
+  const formats = (window.robotFormats = {
+    model: [['OBJ', 'obj'], ['glTF', 'gltf'], ['GLB', 'glb'], ['STL', 'stl'], ['PLY', 'ply'],
+            ['FBX', 'fbx'], ['3DS', '3ds'], ['DAE', 'dae'], ['ZAE', 'zae']],
+    picture: [['PNG', 'png'], ['JPEG', 'jpg jpeg'], ['BMP', 'bmp'], ['TGA', 'tga'],
+              ['GIF', 'gif'], ['PSD', 'psd'], ['PNM', 'pnm ppm pgm']],
+  });
+
   // The files served beside the page (name -> bytes); a file the server does not have is left
   // out, and the program then finds no such file. They are fetched once, while the first
   // program downloads and compiles; shippedFetched settles when both are in.
@@ -363,6 +373,10 @@
     }
   }
 
+  for (const kind of Object.keys(formats)) {
+    document.getElementById(kind + '-formats').textContent =
+      ' (' + formats[kind].map(([name]) => name).join(', ') + ')';
+  }
   showNote(10);
   shippedFetched = Promise.all([fetchShipped(modelName), fetchShipped(imageName)]);
   start({});

@@ -1,6 +1,7 @@
 // The progress line. It is drawn with a carriage return and cleared with the terminal's
 // "erase to the end of the line" (ESC [ K), and says how far the step is: in percent where the
-// step knows it, and in seconds.
+// step knows it, and in seconds. In the browser the step and its share are handed to the page
+// through a JavaScript hook instead.
 #include "progress.h"
 
 #include <algorithm>
@@ -10,6 +11,21 @@
 #include <unistd.h>
 
 #include "robot_import.h"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+// The page's hook: the module's onProgress(step, share), when the page gave one (the converter's
+// worker passes it on to the page's line). Prints nothing, so that the output stays the native
+// program's.
+// clang-format off
+EM_JS(void, robotImportProgress, (const char *step, double share), {
+    if (Module['onProgress']) {
+        Module['onProgress'](UTF8ToString(step), share);
+    }
+});
+// clang-format on
+#endif
 
 namespace {
 
@@ -28,6 +44,12 @@ constexpr std::chrono::milliseconds tickInterval{100};
 constexpr size_t maxStepLength = 50;
 
 const char *const eraseLine = "\r\033[K";
+
+#ifdef __EMSCRIPTEN__
+// How often, at most, the page is told how far a step is (its start and end are told at once):
+// its line then moves several times a second without a message for each of a step's reports.
+constexpr std::chrono::milliseconds pageInterval{200};
+#endif
 
 // ---------------------------------------------------------------------------------------------
 // Functions
@@ -82,6 +104,7 @@ Progress::~Progress() {
 }
 
 void Progress::begin(const std::string &step) {
+    tellPage(step, -1, true);
     if (!terminal_) {
         return;
     }
@@ -93,6 +116,7 @@ void Progress::begin(const std::string &step) {
 }
 
 void Progress::advance(double share) {
+    tellPage(pageStep_, share, false);
     if (!terminal_) {
         return;
     }
@@ -106,6 +130,7 @@ void Progress::advance(double share) {
 }
 
 void Progress::end() {
+    tellPage("", -1, true);
     if (!terminal_) {
         return;
     }
@@ -147,4 +172,20 @@ void Progress::draw() {
     put(line + "\033[K");
     shown_ = true;
     shownLine_ = line;
+}
+
+void Progress::tellPage(const std::string &step, double share, bool now) {
+#ifdef __EMSCRIPTEN__
+    const Clock::time_point at = Clock::now();
+    if (!now && at - toldPage_ < pageInterval) {
+        return;
+    }
+    pageStep_ = step;
+    toldPage_ = at;
+    robotImportProgress(step.c_str(), share < 0 ? -1 : std::min(share, 1.0));
+#else
+    (void)step;
+    (void)share;
+    (void)now;
+#endif
 }

@@ -1,6 +1,8 @@
 // Progress of robot-import's long steps, for a person watching a terminal: one line on
 // standard error, redrawn in place and cleared when the step ends. Nothing at all when standard
-// error is not a terminal, so that scripts see the same output however long a step takes.
+// error is not a terminal, so that scripts see the same output however long a step takes. In the
+// browser the same steps go to the page instead (the module's onProgress), and nothing is
+// printed.
 #pragma once
 
 #include <chrono>
@@ -35,6 +37,9 @@ class Progress {
     // Draws the step's line once it has run long enough, or clears it when there is no step.
     // With mutex_ held.
     void draw();
+    // In the browser: hands the step (empty: none) and its share (-1: not known) to the page, at
+    // once when `now`, otherwise at most every few tenths of a second. Nothing elsewhere.
+    void tellPage(const std::string &step, double share, bool now);
 
     bool terminal_ = false;
     Clock::duration delay_{};
@@ -47,4 +52,7 @@ class Progress {
     Clock::time_point since_;
     bool shown_ = false;
     std::string shownLine_;
+    // The step the page was last told of, and when (the browser only).
+    std::string pageStep_;
+    Clock::time_point toldPage_;
 };

@@ -83,11 +83,12 @@ function assertMatches(pageImage, desktopImage, name, share) {
             `${levels} levels`);
 }
 
-// Waits for the converter to have finished with the files handed to it; returns its line.
-async function converted(page) {
-  await page.waitForFunction(() => window.robotConvert &&
-                             ['done', 'failed'].includes(window.robotConvert.state.state),
-                             null, { timeout: 120000 });
+// Waits for the converter to have finished with the files handed to it, in one of `states`;
+// returns its line.
+async function converted(page, states = ['done', 'failed']) {
+  await page.waitForFunction((ends) => window.robotConvert &&
+                             ends.includes(window.robotConvert.state.state),
+                             states, { timeout: 120000 });
   return page.evaluate(() => ({ state: window.robotConvert.state.state,
                                 line: document.getElementById('convert').textContent }));
 }
@@ -254,3 +255,154 @@ for (const [name, bytes, said] of [
     }
   });
 }
+
+// Two PLY files that the model library cannot cope with. ASCII, its header never reaching its
+// end_header line: the library reads on for ever. Binary, its end_header line misspelt: the
+// library reads out of bounds, and the WebAssembly module ends ("memory access out of bounds").
+const plyHeader = 'element vertex 3\nproperty float x\nproperty float y\nproperty float z\n' +
+                  'element face 1\nproperty list uchar int vertex_indices\n';
+const endlessPly = Buffer.from('ply\nformat ascii 1.0\n' + plyHeader +
+                               '0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n');
+function crashingPly() {
+  const vertices = Buffer.alloc(36);
+  [0, 0, 0, 1, 0, 0, 0, 1, 0].forEach((x, i) => vertices.writeFloatLE(x, 4 * i));
+  const face = Buffer.alloc(13);
+  face[0] = 3;
+  [0, 1, 2].forEach((k, i) => face.writeInt32LE(k, 1 + 4 * i));
+  return Buffer.concat([Buffer.from('ply\nformat binary_little_endian 1.0\n' + plyHeader +
+                                    'end_headr\n'), vertices, face]);
+}
+
+// The time limit the tests give a conversion, in seconds, through the page's address.
+const shortLimit = 2;
+
+// Asserts that the viewer that was running before a conversion still runs: it drew frames while
+// the converter worked, draws more now, and was not started again.
+async function assertViewerWentOn(page) {
+  assert.ok(await page.evaluate(() => window.robotConvert.state.frames) > 0,
+            'frames drawn during the conversion');
+  const frames = await page.evaluate(() => window.robotPage.frames);
+  await waitForFrames(page, frames + 5);
+  assert.deepEqual(await page.evaluate(() => [window.robotPage.starts, window.robotPage.state]),
+                   [1, 'running']);
+}
+
+for (const [name, what, bytes, said] of [
+  ['endless.ply', 'reads for ever, and is ended at the time limit', endlessPly,
+   new RegExp('^robot-import: endless\\.ply: the model library ran past the time limit of ' +
+              `${shortLimit} s while reading it: the file is damaged, or uses a form of PLY ` +
+              'that it cannot read \\(\\?time-limit=SECONDS in the page\'s address sets ' +
+              'another limit\\)\\. The viewer goes on as it was\\.$')],
+  ['crashing.ply', 'ends the WebAssembly module', crashingPly(),
+   new RegExp('^robot-import: crashing\\.ply: the model library stopped while reading it: the ' +
+              'file is damaged, or uses a form of PLY that it cannot read\\. The viewer goes ' +
+              'on as it was\\.$')],
+]) {
+  test(`${name}: the model library ${what}: the line says so in the desktop's words, and the ` +
+       'viewer goes on drawing', async () => {
+    const page = await openPage(suite.browser, `${suite.site.url}?time-limit=${shortLimit}`,
+                                800, 600);
+    try {
+      await dropFiles(page, { [name]: bytes });
+      const result = await converted(page);
+      assert.equal(result.state, 'failed');
+      assert.match(result.line, said);
+      await assertViewerWentOn(page);
+    } finally {
+      await page.close();
+    }
+  });
+}
+
+test('Cancel ends a conversion that would not end at once, the viewer goes on, and the next ' +
+     'file is converted by a fresh converter', async () => {
+  const page = await openPage(suite.browser, suite.site.url, 800, 600);
+  try {
+    await dropFiles(page, { 'endless.ply': endlessPly });
+    // robot-import has started on the file (its step is on the line).
+    await page.waitForFunction(() => /reading endless\.ply/.test(
+      (document.getElementById('convert') || {}).textContent), null, { timeout: 60000 });
+    await page.click('#convert-cancel');
+    const result = await converted(page, ['cancelled']);
+    assert.equal(result.state, 'cancelled');
+    assert.equal(result.line, 'Cancelled: the conversion of endless.ply. The viewer goes on as ' +
+                              'it was.');
+    assert.equal(await page.$('#convert-cancel'), null, 'no Cancel after the conversion');
+    await assertViewerWentOn(page);
+
+    // The endless conversion would hold a worker that was not ended.
+    await dropFiles(page, { 'pyramid.stl': stl(pyramid()) });
+    const next = await converted(page);
+    assert.equal(next.state, 'done', next.line);
+  } finally {
+    await page.close();
+  }
+});
+
+// Ways a converter's worker dies, run in the worker while it waits for robot-import.wasm (held
+// back by the test): closed without a word, as a browser ends a worker, and a script error.
+for (const [how, end, said] of [
+  ['closed', () => setTimeout(() => self.close()), /the browser ended its worker/],
+  ['a script error', () => setTimeout(() => { throw new Error('the test\'s error'); }),
+   /the test's error/],
+]) {
+  test(`a converter's worker that dies (${how}) gets its line, and the viewer goes on drawing`,
+       async () => {
+    const page = await openPage(suite.browser, suite.site.url, 800, 600);
+    try {
+      let held = null;
+      const asked = new Promise((resolve) => {
+        page.route('**/robot-import.wasm', (route) => {
+          held = route;
+          resolve();
+        });
+      });
+      await dropFiles(page, { 'pyramid.stl': stl(pyramid()) });
+      await asked;
+      const worker = page.workers().find((w) => w.url().endsWith('/convert_worker.js'));
+      await worker.evaluate(end);
+      const result = await converted(page);
+      await held.abort().catch(() => {});
+      assert.equal(result.state, 'failed');
+      assert.match(result.line, new RegExp('^robot-import: pyramid\\.stl: the converter stopped ' +
+                                           'before it had finished: .+\\. The viewer goes on ' +
+                                           'as it was\\.$'));
+      assert.match(result.line, said);
+      await assertViewerWentOn(page);
+    } finally {
+      await page.close();
+    }
+  });
+}
+
+test('a conversion of a few seconds shows robot-import\'s progress, its step and how far, ' +
+     'before its result', async () => {
+  // A binary STL sphere of 480,000 triangles (24 MB).
+  const dir = folderWith({ 'big.stl': stl(sphere(600, 400)) });
+  const page = await openPage(suite.browser, suite.site.url, 800, 600);
+  try {
+    // Every text the converter's line shows, recorded by the page as it changes.
+    await page.evaluate(() => {
+      window.convertLines = [];
+      new MutationObserver(() => {
+        const line = document.getElementById('convert');
+        const text = line ? line.firstChild.textContent : '';
+        if (text !== window.convertLines[window.convertLines.length - 1]) {
+          window.convertLines.push(text);
+        }
+      }).observe(document.body, { childList: true, characterData: true, subtree: true });
+    });
+    await page.setInputFiles('#picker', path.join(dir, 'big.stl'));
+    const result = await converted(page);
+    assert.equal(result.state, 'done', result.line);
+    assert.match(result.line, /big\.stl: simplified from [\d,]+ to [\d,]+ triangles/);
+    const lines = await page.evaluate(() => window.convertLines);
+    console.log(lines.join('\n'));
+    const steps = lines.filter((l) => /^Converting big\.stl: .+… (\d+ %, )?\d+ s$/.test(l));
+    assert.ok(new Set(steps).size >= 2, `two progress lines or more: ${lines.join(' | ')}`);
+    assert.ok(steps.some((l) => l.includes(': reading big.stl…')), 'the reading step');
+    assert.ok(lines.indexOf(steps[0]) < lines.length - 1, 'progress before the result');
+  } finally {
+    await page.close();
+  }
+});
