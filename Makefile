@@ -147,7 +147,7 @@ WEB_NODE = ROBOT_WEB_DIR=$(CURDIR)/$(WEB_SITE) ROBOT_DATA_DIR=$(CURDIR)/data \
 # The browser tests: the page in headless Chromium, held to the desktop program's frames.
 test-web: web-test-setup
 	ROBOT_WEB_OUT=$(CURDIR)/$(WEB_TEST_DIR)/results $(WEB_NODE) --test \
-	  web/test/page.test.js web/test/convert.test.js
+	  web/test/page.test.js web/test/convert.test.js web/test/big.test.js
 
 # The browser's robot-import against the native one: the importer tests once more, each of
 # their conversions run by the WebAssembly build too (under node) and compared byte for byte:
@@ -216,7 +216,7 @@ test-package: package
 bench-import:
 	@$(DEPS) build import bench-import
 	$(CONFIGURE) -B $(BUILD_DIR)
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target robot-import import_bench_sphere import_bench_libraries
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target robot-import import_bench_sphere import_bench_libraries import_bench_steps
 	bench/import/run.py --build $(BUILD_DIR) --out $(BENCH_OUT)/$@.md $(BENCH_IMPORT_ARGS)
 
 # ---------------------------------------------------------------------------------------------

@@ -2,8 +2,9 @@
 // which `make bench` calls): the converter's size, raw and gzipped, and what the page's first
 // load fetches; the time of a conversion in the page (headless Chromium, the file chosen on the
 // page until the viewer's files are ready) against the native robot-import's on the same files:
-// a glTF of 100,000 triangles and the importer benchmark's OBJ sphere of a million; the frames
-// the page draws meanwhile; and the largest binary STL sphere that the page converts.
+// a glTF of 100,000 triangles, the importer benchmark's OBJ sphere of a million, and binary STL
+// spheres of 1, 2.5 and 5 million triangles; the frames the page draws meanwhile; and the
+// largest binary STL sphere that the page converts.
 //
 // Usage: node bench/web_import.js [--out FILE] [--runs N]
 // Environment: as for the browser tests (web/test/convert.test.js), and ROBOT_SPHERE, the
@@ -43,10 +44,11 @@ function sizes(name) {
   return { raw: bytes.length, gzip: zlib.gzipSync(bytes, { level: 9 }).length };
 }
 
-// The native robot-import's wall time on `input` in `dir`, median of `runs`, in milliseconds.
-function nativeMs(dir, input) {
+// The native robot-import's wall time on `input` in `dir`, median of `count` runs, in
+// milliseconds.
+function nativeMs(dir, input, count) {
   const times = [];
-  for (let i = 0; i < runs; i++) {
+  for (let i = 0; i < count; i++) {
     const began = process.hrtime.bigint();
     execFileSync(nativeImport, ['model', input, '-o', 'native.obj'], { cwd: dir, stdio: 'ignore' });
     times.push(Number(process.hrtime.bigint() - began) / 1e6);
@@ -104,22 +106,31 @@ async function main() {
     fs.writeFileSync(path.join(work, 'ball.gltf'), json);
     fs.writeFileSync(path.join(work, 'ball.bin'), bin);
     execFileSync(sphereWriter, ['1000', '500', path.join(work, 'sphere.obj')]);
+    // Each model with how often it is converted: the largest once (a minute or more each).
     const models = [
-      ['glTF, 100,000 triangles (ball.gltf and ball.bin)', ['ball.gltf', 'ball.bin']],
-      ['OBJ sphere, 1,000,000 triangles (the importer benchmark\'s)', ['sphere.obj']],
+      ['glTF, 100,000 triangles (ball.gltf and ball.bin)', ['ball.gltf', 'ball.bin'], runs],
+      ['OBJ sphere, 1,000,000 triangles (the importer benchmark\'s)', ['sphere.obj'], runs],
     ];
+    for (const [segments, rings, count] of [[1000, 500, runs], [1250, 1000, 1], [2500, 1000, 1]]) {
+      const name = `sphere-${2 * segments * rings}.stl`;
+      fs.writeFileSync(path.join(work, name), stl(sphere(segments, rings)));
+      models.push([`binary STL sphere, ${(2 * segments * rings).toLocaleString('en')} ` +
+                   `triangles (${(fs.statSync(path.join(work, name)).size / 1e6).toFixed(0)} MB)`,
+                   [name], count]);
+    }
     // The first conversion fetches and compiles the converter as well.
     const first = await convertOnPage(page, [path.join(work, 'ball.gltf'),
                                              path.join(work, 'ball.bin')]);
     lines.push(`The first file (the glTF) took ${first.ms.toFixed(0)} ms in the page, fetching ` +
                'and compiling the converter included (from this machine\'s own server).', '');
-    lines.push(`${runs} conversions of each (median), model command, wall time:`, '',
+    lines.push(`Conversions of each (median of ${runs}; of the 2.5 and 5 million-triangle ` +
+               'spheres one), model command, wall time:', '',
                '| model | native robot-import | in the page | page / native | frames drawn ' +
                'meanwhile |', '| --- | --- | --- | --- | --- |');
-    for (const [label, files] of models) {
-      const native = nativeMs(work, files[0]);
+    for (const [label, files, count] of models) {
+      const native = nativeMs(work, files[0], count);
       const results = [];
-      for (let i = 0; i < runs; i++) {
+      for (let i = 0; i < count; i++) {
         results.push(await convertOnPage(page, files.map((f) => path.join(work, f))));
       }
       if (results.some((r) => r.state !== 'done')) {
@@ -132,10 +143,10 @@ async function main() {
     }
     lines.push('');
 
-    // The largest model: binary STL spheres of growing size, until one fails.
+    // The largest model: binary STL spheres of growing size beyond those above, until one fails.
     lines.push('Binary STL spheres of growing size, converted in the page:', '',
                '| triangles | file | in the page | result |', '| --- | --- | --- | --- |');
-    for (const [segments, rings] of [[1000, 500], [1000, 600], [1000, 700], [1000, 800]]) {
+    for (const [segments, rings] of [[3000, 1250], [4000, 1250], [6000, 1250], [8000, 1250]]) {
       const file = path.join(work, 'ball.stl');
       fs.writeFileSync(file, stl(sphere(segments, rings)));
       const size = fs.statSync(file).size;
