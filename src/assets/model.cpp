@@ -13,7 +13,7 @@
 
 // Model file of each slot, read by relative name from the working directory; only slot 1 has
 // one.
-static const char *const modelFiles[modelSlotCount] = {nullptr, "head.obj"};
+static const char *const modelFiles[modelSlotCount] = {nullptr, headModelFile};
 
 // The largest magnitudes that "%d" can store, as digits: 2147483647 and, after a minus sign,
 // 2147483648.

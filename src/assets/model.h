@@ -10,6 +10,9 @@
 // Constants
 // ---------------------------------------------------------------------------------------------
 
+// The head's model file, read from the working directory at start-up.
+constexpr const char *headModelFile = "head.obj";
+
 // Two model slots, 0 and 1; the program loads slot 1 only.
 constexpr int modelSlotCount = 2;
 constexpr int loadedSlot = 1;

@@ -1,9 +1,12 @@
 // robot-import check: a table of asset directories, each with one thing wrong (or nothing),
 // checked by the real tool; each must give exactly the right findings, by tag and line, and
-// the right exit status. And the command line: help, and usage errors with status 2.
+// the right exit status. A table of directories with problems and notes mixed, whose summary
+// must count the problems shown. And the command line: help, and usage errors with status 2.
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -456,6 +459,125 @@ TEST(CheckImported, ImportedFilesAreFine) {
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_NE(run.out.find(fine), std::string::npos) << run.out;
 }
+
+// ---------------------------------------------------------------------------------------------
+// The summary's count
+// ---------------------------------------------------------------------------------------------
+
+// A directory whose report holds `problems` problems, counted by hand from its files.
+struct CountCase {
+    const char *name = "";
+    std::string model;               // head.obj
+    std::string picture = goodImage; // wall7.bmp
+    long problems = 0;
+};
+
+void PrintTo(const CountCase &c, std::ostream *out) {
+    *out << c.name;
+}
+
+// The lines of `model` with `count` copies of `line` inserted at `at` (from 0).
+std::vector<std::string> insertedLines(std::vector<std::string> model, size_t at,
+                                       const std::string &line, size_t count) {
+    model.insert(model.begin() + static_cast<std::ptrdiff_t>(at), count, line);
+    return model;
+}
+
+// The problems that a report shows, read from its text alone: one for each "problem:" line,
+// and N for each "... and N more lines like the above" line of problems.
+long problemsShown(const std::string &report) {
+    long count = 0;
+    std::istringstream lines(report);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const size_t at = line.find(": problem: ");
+        if (at == std::string::npos) {
+            continue;
+        }
+        const std::string more = ": problem: ... and ";
+        long n = 1;
+        if (line.compare(at, more.size(), more) == 0) {
+            n = std::stol(line.substr(at + more.size()));
+        }
+        count += n;
+    }
+    return count;
+}
+
+// The count that a report's last line gives: 0 for "Both files are fine", N for "N problems: ...",
+// -1 when it is neither.
+long problemsSummed(const std::string &report) {
+    const std::string summary = "problem";
+    const size_t start = report.rfind('\n', report.size() >= 2 ? report.size() - 2 : 0);
+    const std::string last = report.substr(start == std::string::npos ? 0 : start + 1);
+    if (last == fine + "\n") {
+        return 0;
+    }
+    const size_t space = last.find(' ');
+    const std::string digits = last.substr(0, space);
+    if (space == std::string::npos || digits.empty() ||
+        digits.find_first_not_of("0123456789,") != std::string::npos ||
+        last.compare(space + 1, summary.size(), summary) != 0) {
+        return -1;
+    }
+    std::string plain;
+    std::copy_if(digits.begin(), digits.end(), std::back_inserter(plain),
+                 [](char c) { return c != ','; });
+    return std::stol(plain);
+}
+
+std::vector<CountCase> countCases() {
+    const std::vector<std::string> good = goodModel();
+    // A triangle with records beyond the viewer's capacity in the lists that are only noted
+    // (texture vertices) and in those that are problems (normals).
+    std::vector<std::string> overLists = {"v 0 0 0", "v 1 0 0", "v 0 1 0"};
+    overLists.insert(overLists.end(), 10005, "vt 0 0");
+    overLists.insert(overLists.end(), 10005, "vn 0 0 1");
+    overLists.insert(overLists.end(), {"f 1/1/1 2/2/2 3/3/3", "@"});
+    // The good model with every list and the faces beyond the capacity: three problems and a note.
+    std::vector<std::string> overAll = insertedLines(good, 15, "f 1/1/1 2/2/1 3/3/1", 20000);
+    overAll = insertedLines(overAll, 11, "vn 0 1 0", 10000);
+    overAll = insertedLines(overAll, 7, "vt 0 0", 10000);
+    overAll = insertedLines(overAll, 4, "v 0 0 0", 10000);
+    // A quad (a problem) and a texture vertex with one number (a note) in the model, and an
+    // image whose sides are not powers of two (a problem).
+    std::vector<std::string> mixed = good;
+    mixed[4] = "vt 0";
+    mixed[11] = "f 1/1/1 2/2/1 3/3/1 4/1/1";
+    return {
+        {"Clean", joined(good), goodImage, 0},
+        {"OneProblem", withoutLines(16, 16), goodImage, 1},
+        {"ProblemsAndNotes", joined(mixed), image(12, 4, 144), 2},
+        {"OnlyNotes", withLine(5, "vt 0"), image(2, 2, 12), 0},
+        {"CapacityNoteAndProblem", joined(overLists), readFile(ROBOT_DATA_DIR "/wall7.bmp"), 1},
+        {"EveryCapacity", joined(overAll), goodImage, 3},
+        {"MoreThanShown", joined(insertedLines(good, 15, "f 1/1/1 2/2/1 3/3/1 4/1/1", 8)),
+         goodImage, 8},
+    };
+}
+
+class CheckCount : public testing::TestWithParam<CountCase> {};
+
+// The summary counts the problems that the report shows, no more and no fewer, and the exit
+// status says whether there are any.
+TEST_P(CheckCount, SummaryCountsTheProblemsShown) {
+    const CountCase &c = GetParam();
+    const TempDir dir;
+    writeFile(dir.file("head.obj"), c.model);
+    writeFile(dir.file("wall7.bmp"), c.picture);
+
+    const ToolRun run = runImport({"check"}, dir.path());
+
+    ASSERT_TRUE(run.exited) << run.err;
+    EXPECT_EQ(problemsShown(run.out), c.problems) << run.out;
+    EXPECT_EQ(problemsSummed(run.out), c.problems) << run.out;
+    EXPECT_EQ(run.status, c.problems > 0 ? 1 : 0) << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Directories, CheckCount, testing::ValuesIn(countCases()),
+                         [](const testing::TestParamInfo<CountCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 // ---------------------------------------------------------------------------------------------
 // The command line

@@ -6,18 +6,13 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "assets/model.h"   // headModelFile
 #include "assets/texture.h" // wallImageFile
 #include "check.h"
 #include "check_report.h"
 #include "robot_import.h"
 
 namespace {
-
-// ---------------------------------------------------------------------------------------------
-// Constants
-// ---------------------------------------------------------------------------------------------
-
-constexpr const char *modelFileName = "head.obj";
 
 // ---------------------------------------------------------------------------------------------
 // Functions
@@ -40,7 +35,7 @@ int checkAssets(const std::string &dir) {
         return exitUsage;
     }
     Report report;
-    const std::string model = inDirectory(dir, modelFileName);
+    const std::string model = inDirectory(dir, headModelFile);
     checkModel(report, model, model);
     report.printAndForget();
     const std::string image = inDirectory(dir, wallImageFile);

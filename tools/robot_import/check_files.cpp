@@ -35,15 +35,15 @@ FILE *openForReading(const std::string &path) {
 } // namespace
 
 FILE *openForCheck(Report &report, const std::string &path, const std::string &file,
-                   const char *missingTag, const std::string &effect, FileStatus &status) {
+                   FindingKind absent, FindingKind unopened, FileStatus &status) {
     status = statusOf(path);
     if (!status.exists) {
-        report.problem(missingTag, file, 0, "there is no such file: " + effect);
+        report.add(absent, file, 0);
         return nullptr;
     }
     FILE *stream = openForReading(path);
     if (stream == nullptr) {
-        report.problem(missingTag, file, 0, "cannot be opened: " + effect);
+        report.add(unopened, file, 0);
     }
     return stream;
 }

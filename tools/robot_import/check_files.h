@@ -17,8 +17,7 @@ struct FileStatus {
 
 // Opens `path` (shown as `file`) for reading as a stream, without waiting for a writer when it
 // is a pipe (the readers then find that its length cannot be known, and read nothing), and
-// sets `status` from stat. When there is no such file, or it does not open, reports a problem
-// of the kind `missingTag` that ends with `effect` (what the viewer does without the file), and
-// returns null.
+// sets `status` from stat. When there is no such file, or it does not open, reports a finding
+// of the kind `absent` or `unopened`, and returns null.
 FILE *openForCheck(Report &report, const std::string &path, const std::string &file,
-                   const char *missingTag, const std::string &effect, FileStatus &status);
+                   FindingKind absent, FindingKind unopened, FileStatus &status);

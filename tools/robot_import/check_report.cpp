@@ -8,46 +8,46 @@
 
 #include "robot_import.h" // counted
 
-void Report::add(const std::string &tag, bool problem, const std::string &file, long line,
-                 const std::string &text) {
-    auto found = kinds_.find(tag);
+void Report::add(FindingKind kind, const std::string &file, long line,
+                 const std::vector<std::string> &particulars) {
+    auto found = kinds_.find(kind);
     if (found == kinds_.end()) {
-        order_.push_back(tag);
-        found = kinds_.emplace(tag, FindingKind{}).first;
-        found->second.problem = problem;
+        order_.push_back(kind);
+        found = kinds_.emplace(kind, KindFindings{}).first;
     }
-    FindingKind &k = found->second;
+    KindFindings &k = found->second;
     if (static_cast<int>(k.shown.size()) < shownPerKind) {
-        k.shown.push_back({file, line, text});
+        k.shown.push_back({file, line, wordsOf(kind, particulars)});
     } else {
         k.more++;
     }
-    (problem ? problems_ : notes_)++;
+    if (entryOf(kind).severity == Severity::problem) {
+        problems_++;
+    }
 }
 
 void Report::printAndForget() {
-    const auto firstLine = [this](const std::string &tag) {
-        const long line = kinds_[tag].shown.front().line;
+    const auto firstLine = [this](FindingKind kind) {
+        const long line = kinds_[kind].shown.front().line;
         return line > 0 ? line : LONG_MAX;
     };
-    std::stable_sort(order_.begin(), order_.end(), [&](const std::string &a, const std::string &b) {
-        return firstLine(a) < firstLine(b);
-    });
-    for (const std::string &tag : order_) {
-        const FindingKind &k = kinds_[tag];
-        const char *label = k.problem ? "problem" : "note";
+    std::stable_sort(order_.begin(), order_.end(),
+                     [&](FindingKind a, FindingKind b) { return firstLine(a) < firstLine(b); });
+    for (const FindingKind kind : order_) {
+        const KindFindings &k = kinds_[kind];
+        const char *tag = entryOf(kind).tag;
+        const char *label = entryOf(kind).severity == Severity::problem ? "problem" : "note";
         for (const Finding &f : k.shown) {
             if (f.line > 0) {
                 std::printf("%s:%ld: %s: %s [%s]\n", f.file.c_str(), f.line, label, f.text.c_str(),
-                            tag.c_str());
+                            tag);
             } else {
-                std::printf("%s: %s: %s [%s]\n", f.file.c_str(), label, f.text.c_str(),
-                            tag.c_str());
+                std::printf("%s: %s: %s [%s]\n", f.file.c_str(), label, f.text.c_str(), tag);
             }
         }
         if (k.more > 0) {
             std::printf("%s: %s: ... and %s like the above [%s]\n", k.shown.back().file.c_str(),
-                        label, counted(k.more, "more line", "more lines").c_str(), tag.c_str());
+                        label, counted(k.more, "more line", "more lines").c_str(), tag);
         }
     }
     order_.clear();

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "check_kinds.h"
+
 // ---------------------------------------------------------------------------------------------
 // Constants
 // ---------------------------------------------------------------------------------------------
@@ -18,44 +20,35 @@ constexpr int shownPerKind = 5;
 // Findings
 // ---------------------------------------------------------------------------------------------
 
-// One finding: a problem (the viewer will not show the file as it is meant, or will not run)
-// or a note (worth knowing, with no effect on what this viewer shows).
+// One finding of a kind: where it is, and its words.
 struct Finding {
     std::string file;
     long line = 0; // 0 for the file as a whole
     std::string text;
 };
 
-struct FindingKind {
-    bool problem = true;
+// The findings of one kind so far.
+struct KindFindings {
     std::vector<Finding> shown;
     long more = 0; // findings of this kind beyond those shown
 };
 
-// The findings, by kind. Each kind has a tag, printed at the end of each of its findings in
-// brackets (as compilers print the name of a warning), that stays the same whatever the
-// wording: "head.obj:12: problem: a face with 4 corners: ... [face-corners]".
+// The findings, by kind (check_kinds.h), each printed with its kind's label, problem or note,
+// and its kind's tag: "head.obj:12: problem: a face with 4 corners: ... [face-corners]".
 class Report {
   public:
-    // Adds a finding of the kind `tag`: a problem when `problem` is true, else a note.
-    void add(const std::string &tag, bool problem, const std::string &file, long line,
-             const std::string &text);
-    void problem(const std::string &tag, const std::string &file, long line,
-                 const std::string &text) {
-        add(tag, true, file, line, text);
-    }
-    void note(const std::string &tag, const std::string &file, long line, const std::string &text) {
-        add(tag, false, file, line, text);
-    }
+    // Adds a finding of `kind` in `file` at `line` (0 for the file as a whole), its words
+    // filled with `particulars`.
+    void add(FindingKind kind, const std::string &file, long line,
+             const std::vector<std::string> &particulars = {});
 
     // Prints the findings so far, each kind in the order of the first line it was found on
-    // (findings about the whole file last), and forgets them (the counts stay).
+    // (findings about the whole file last), and forgets them (the count stays).
     void printAndForget();
     long problems() const { return problems_; }
-    long notes() const { return notes_; }
 
   private:
-    std::vector<std::string> order_;
-    std::map<std::string, FindingKind> kinds_;
-    long problems_ = 0, notes_ = 0;
+    std::vector<FindingKind> order_;
+    std::map<FindingKind, KindFindings> kinds_;
+    long problems_ = 0;
 };

@@ -1,8 +1,9 @@
-// robot-import check's words: the texts built from what the viewer's readers say.
+// robot-import check's words: the particulars built from what the viewer's readers say.
 #include "check_wording.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 #include "robot_import.h" // counted, withCommas
 
@@ -34,17 +35,21 @@ std::string quoted(const std::string &line) {
 
 std::string longLineText(ModelPieceKind kind, ModelPieceKind restKind) {
     const std::string piece = std::to_string(lineReadLimit - 1);
-    const std::string longer = "the line is longer than " + piece + " characters: the viewer ";
     if (kind != pieceIgnored && restKind == pieceIgnored) {
-        return longer + "takes only the first " + piece + " for " + kindName(kind) +
-               ", and loses the rest";
+        return "takes only the first " + piece + " for " + kindName(kind) + ", and loses the rest";
     }
     if (kind != pieceIgnored) {
-        return longer + "takes the first " + piece + " for " + kindName(kind) +
-               ", and a later piece for " + kindName(restKind) + " of its own";
+        return "takes the first " + piece + " for " + kindName(kind) + ", and a later piece for " +
+               kindName(restKind) + " of its own";
     }
-    return longer + "cuts it in pieces of " + piece + ", and takes a later piece for " +
-           kindName(restKind);
+    return "cuts it in pieces of " + piece + ", and takes a later piece for " + kindName(restKind);
+}
+
+std::string fourDigits(double value) {
+    // At most 11 characters (-1.798e+308) and the terminating zero.
+    char text[16];
+    (void)std::snprintf(text, sizeof text, "%.4g", value);
+    return text;
 }
 
 std::string outOfRange(int number, int count, const char *plural) {
@@ -66,38 +71,28 @@ std::string outOfRange(int number, int count, const char *plural) {
     return "";
 }
 
-std::pair<std::string, std::string> refusal(BitmapReason reason, long long width, long long height,
-                                            unsigned bits, long long length) {
+Refusal refusal(BitmapReason reason, long long width, long long height, unsigned bits,
+                long long length) {
     const std::string sides = std::to_string(width) + " x " + std::to_string(height);
     const long long pixelBytes = std::max(0LL, length - bitmapHeaderSize);
     switch (reason) {
     case bitmapShortHeader:
-        return {"short-header", "the file is " + counted(length, "byte", "bytes") +
-                                    " long, shorter than the " + std::to_string(bitmapHeaderSize) +
-                                    "-byte header"};
+        return {FindingKind::shortHeader,
+                {counted(length, "byte", "bytes"), std::to_string(bitmapHeaderSize)}};
     case bitmapWrongBits:
-        return {"bits",
-                "the image has " + std::to_string(bits) + " bits a pixel; the viewer takes only " +
-                    std::to_string(bitmapBitsPerPixel) + " (robot-import texture writes that)"};
+        return {FindingKind::bits, {std::to_string(bits), std::to_string(bitmapBitsPerPixel)}};
     case bitmapBadSides:
-        return {"sides", height < 0 && width > 0
-                             ? "the image's height is negative (" + sides +
-                                   ": rows stored from the top), which the viewer does not take"
-                             : "the image's sides, " + sides + ", are not both positive"};
-    case bitmapTooLarge:
-        return {"too-large",
-                "the image's pixel data, " + sides + " x 3 bytes, is more than the viewer reads"};
+        return {height < 0 && width > 0 ? FindingKind::negativeHeight
+                                        : FindingKind::sidesNotPositive,
+                {sides}};
+    case bitmapTooLarge: return {FindingKind::tooLarge, {sides}};
     case bitmapShortPixels:
-        return {"short-pixels", "the file holds " + withCommas(pixelBytes) +
-                                    " bytes of pixels after the header, fewer than the " + sides +
-                                    " x 3 = " + withCommas(width * height * 3) + " it needs"};
-    case bitmapLengthUnknown: return {"no-length", "its length cannot be known"};
-    case bitmapNoMemory:
-        return {"no-memory",
-                "there is not enough memory for its " + sides + " x 3 bytes of pixels"};
-    case bitmapReadFailed:
-        return {"read-failed", "its pixels could not all be read (did it change meanwhile?)"};
+        return {FindingKind::shortPixels,
+                {withCommas(pixelBytes), sides, withCommas(width * height * 3)}};
+    case bitmapLengthUnknown: return {FindingKind::imageNoLength, {}};
+    case bitmapNoMemory: return {FindingKind::noMemory, {sides}};
+    case bitmapReadFailed: return {FindingKind::readFailed, {}};
     case bitmapAccepted: break;
     }
-    return {"image-missing", "cannot be opened"};
+    return {FindingKind::imageUnopened, {}};
 }

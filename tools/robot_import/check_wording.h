@@ -1,21 +1,23 @@
-// robot-import check's words: what the viewer does with a file, a line as it is shown in a
-// message, and the texts built from what the readers say.
+// robot-import check's words: a line as it is shown in a message, and the particulars of
+// findings built from what the readers say.
 #pragma once
 
 #include <string>
-#include <utility>
+#include <vector>
 
 #include "assets/model.h"   // ModelPieceKind
 #include "assets/texture.h" // BitmapReason
+#include "check_kinds.h"
 
 // ---------------------------------------------------------------------------------------------
-// Constants
+// Types
 // ---------------------------------------------------------------------------------------------
 
-// What the viewer does with an image it refuses, and with a model file it gets nothing from.
-constexpr const char *quitsText =
-    "the viewer ends at start-up, before it draws anything, without a message (exit status 0)";
-constexpr const char *noRobotText = "the viewer shows the room without a robot";
+// Why the viewer refuses an image: the kind of finding, and its particulars.
+struct Refusal {
+    FindingKind kind;
+    std::vector<std::string> particulars;
+};
 
 // ---------------------------------------------------------------------------------------------
 // Functions
@@ -28,16 +30,19 @@ const char *kindName(ModelPieceKind kind);
 // for each character that cannot be shown.
 std::string quoted(const std::string &line);
 
-// What the viewer makes of a line longer than a piece whose first piece is of kind `kind`,
-// when the first later piece that it takes for a record is of kind `restKind`.
+// What the viewer does with a line longer than a piece whose first piece is of kind `kind`,
+// when the first later piece that it takes for a record is of kind `restKind`: "takes only the
+// first 126 for a face, and loses the rest".
 std::string longLineText(ModelPieceKind kind, ModelPieceKind restKind);
+
+// A number as "%.4g" writes it: "202", "0.5", "1.798e+308".
+std::string fourDigits(double value);
 
 // Why a face number does not name a stored record of a kind with `count` records in the file,
 // or "" when it does.
 std::string outOfRange(int number, int count, const char *plural);
 
-// The tag and the words for why the viewer refuses an image, from the reader's reason; the
-// numbers in the words are the header's sides and bits per pixel (0 when the header is short)
-// and the length of the file.
-std::pair<std::string, std::string> refusal(BitmapReason reason, long long width, long long height,
-                                            unsigned bits, long long length);
+// Why the viewer refuses an image, from the reader's reason; the particulars are from the
+// header's sides and bits per pixel (0 when the header is short) and the length of the file.
+Refusal refusal(BitmapReason reason, long long width, long long height, unsigned bits,
+                long long length);

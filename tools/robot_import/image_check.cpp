@@ -51,7 +51,8 @@ bool powerOfTwo(long long side) {
 
 void checkImage(Report &report, const std::string &path, const std::string &file) {
     FileStatus status;
-    FILE *stream = openForCheck(report, path, file, "image-missing", quitsText, status);
+    FILE *stream = openForCheck(report, path, file, FindingKind::imageAbsent,
+                                FindingKind::imageUnopened, status);
     if (stream == nullptr) {
         return;
     }
@@ -62,8 +63,7 @@ void checkImage(Report &report, const std::string &path, const std::string &file
     if (reason != bitmapAccepted && !status.regular) {
         (void)std::fclose(stream);
         std::printf("%s: the viewer cannot load it.\n", file.c_str());
-        report.problem("not-regular", file, 0,
-                       std::string("this is not a regular file: ") + quitsText);
+        report.add(FindingKind::imageNotRegular, file, 0);
         return;
     }
     const std::string header = headerOf(stream);
@@ -79,8 +79,8 @@ void checkImage(Report &report, const std::string &path, const std::string &file
         const long long headerHeight =
             whole ? static_cast<std::int32_t>(getLittleEndian(header, bitmapHeightOffset, 4)) : 0;
         const unsigned bits = whole ? getLittleEndian(header, bitmapBitsOffset, 2) : 0;
-        const auto [tag, why] = refusal(reason, headerWidth, headerHeight, bits, length);
-        report.problem(tag, file, 0, why + ": " + quitsText);
+        const Refusal why = refusal(reason, headerWidth, headerHeight, bits, length);
+        report.add(why.kind, file, 0, why.particulars);
         return;
     }
     std::free(pixels);
@@ -90,50 +90,28 @@ void checkImage(Report &report, const std::string &path, const std::string &file
     const std::uint32_t dataOffset = getLittleEndian(header, dataOffsetField, 4);
     const std::uint32_t compression = getLittleEndian(header, compressionField, 4);
     if (header[0] != 'B' || header[1] != 'M') {
-        report.note(
-            "signature", file, 0,
-            "the file does not begin with \"BM\": the viewer does not mind, other programs will");
+        report.add(FindingKind::signature, file, 0);
     }
     if (compression != 0) {
-        report.problem("compression", file, 0,
-                       "the image is compressed (method " + std::to_string(compression) +
-                           "): the viewer takes the compressed bytes for pixels, and shows "
-                           "garbage");
+        report.add(FindingKind::compression, file, 0, {std::to_string(compression)});
     }
     if (dataOffset != static_cast<std::uint32_t>(bitmapHeaderSize)) {
-        report.problem("data-offset", file, 0,
-                       "the image's pixels begin at byte " + withCommas(dataOffset) +
-                           ", but the viewer reads them from byte 54 on: the picture comes out "
-                           "shifted, in the wrong colours");
+        report.add(FindingKind::dataOffset, file, 0, {withCommas(dataOffset)});
     }
     const long long rowBytes = 3LL * width;
     const long long paddedRow = (rowBytes + 3) / 4 * 4;
     if (rowBytes != paddedRow) {
         if (length - bitmapHeaderSize >= paddedRow * height) {
-            report.problem("padding", file, 0,
-                           "the image's rows are " + std::to_string(width) +
-                               " pixels wide, which a BMP pads to a multiple of 4 bytes; the "
-                               "viewer reads the filler bytes as pixels, and the picture comes "
-                               "out sheared (use a width that is a multiple of 4)");
+            report.add(FindingKind::paddedRows, file, 0, {std::to_string(width)});
         } else {
-            report.note(
-                "padding", file, 0,
-                "the image's rows are stored without the padding to 4 bytes that a BMP has: the "
-                "viewer shows it right, other programs will not");
+            report.add(FindingKind::packedRows, file, 0);
         }
     }
     if (!powerOfTwo(width) || !powerOfTwo(height)) {
-        report.problem("power-of-two", file, 0,
-                       std::to_string(width) + " x " + std::to_string(height) +
-                           ": sides that are not powers of two; OpenGL 1.1 refuses such a "
-                           "texture, and the viewer then draws the room flat red (Mesa and most "
-                           "current drivers accept it; robot-import texture resamples the "
-                           "picture)");
+        report.add(FindingKind::powerOfTwo, file, 0,
+                   {std::to_string(width), std::to_string(height)});
     }
     if (width > largestSafeSide || height > largestSafeSide) {
-        report.note("large", file, 0,
-                    "sides over " + std::to_string(largestSafeSide) +
-                        " pixels may be more than some OpenGL implementations take; the viewer "
-                        "then draws the room flat red");
+        report.add(FindingKind::large, file, 0, {std::to_string(largestSafeSide)});
     }
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "assets/model.h" // headModelFile
 #include "command_line.h" // argvOf
 #include "robot_import.h"
 
@@ -208,7 +209,7 @@ int runModel(const std::vector<std::string> &args) {
     ModelOptions options;
     options.zUp = a.zUp;
     options.simplify = !a.noSimplify;
-    return importModel(a.operands[0], a.outputGiven ? a.output : "head.obj", options);
+    return importModel(a.operands[0], a.outputGiven ? a.output : headModelFile, options);
 }
 
 int runTexture(const std::vector<std::string> &args) {

@@ -1,23 +1,10 @@
 // robot-import check's reading of a model file, piece by piece, with the viewer's own step.
 #include "model_pieces.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "assets/file_length.h"
-
-namespace {
-
-// The bytes that fgets put in radek, NUL bytes included, when radek was filled with non-zero
-// bytes before: the terminating zero that it wrote is the last zero in the buffer.
-int bytesRead() {
-    int last = lineReadLimit - 1;
-    while (last > 1 && radek[last] != '\0') {
-        last--;
-    }
-    return last;
-}
-
-} // namespace
 
 ModelReadEnd readModelPieces(int slot, FILE *file,
                              void (*report)(const ModelPiece *piece, void *context),
@@ -37,12 +24,15 @@ ModelReadEnd readModelPieces(int slot, FILE *file,
     // The piece as read, before the face scan rewrites radek.
     char text[lineBufferSize];
     while (err == 0 && left > 0) {
-        std::memset(radek, '\n', sizeof radek);
+        // The bytes of the piece, NUL bytes included: how far fgets moved in the file (whose
+        // length is known, so that it has a position), within the bounds of the line buffer.
+        const long before = std::ftell(in);
         if (std::fgets(radek, lineReadLimit, in) == nullptr) {
             break;
         }
         left -= modelPieceBytes(radek);
-        piece.bytes = bytesRead();
+        piece.bytes = static_cast<int>(
+            std::clamp(std::ftell(in) - before, 1L, static_cast<long>(lineReadLimit - 1)));
         std::memcpy(text, radek, static_cast<size_t>(piece.bytes) + 1);
         piece.text = text;
         piece.lineEnds = text[piece.bytes - 1] == '\n';

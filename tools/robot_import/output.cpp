@@ -43,10 +43,11 @@ mode_t permissionsUnderUmask() {
     // Emscripten's umask starts at 0777, which would leave the file unreadable in its own file
     // system: the browser's files have no other users to keep out.
     return outputPermissions;
-#endif
+#else
     const mode_t mask = umask(0);
     umask(mask);
     return outputPermissions & ~mask;
+#endif
 }
 
 bool writeAll(int fd, const std::string &bytes) {

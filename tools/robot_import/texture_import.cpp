@@ -40,7 +40,7 @@ constexpr int bytesPerPixel = 3;
 int powerOfTwoSide(int side) {
     int p = smallestSide;
     // Move up while the next power is nearer: side > p * sqrt(2), that is side^2 > 2 p^2.
-    while (p<largestSide &&static_cast<long long>(side) * side> 2LL * p * p) {
+    while ((p < largestSide) && (static_cast<long long>(side) * side > 2LL * p * p)) {
         p *= 2;
     }
     return p;

@@ -1,0 +1,83 @@
+// robot-import model's normals of the corners: the file's, or smooth ones made from the
+// triangles that meet at each place.
+#include "model_normals.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "model_records.h"   // keyOf
+#include "model_steps.h"     // creaseAngle
+#include "model_triangles.h" // areaNormal, turned
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Constants
+// ---------------------------------------------------------------------------------------------
+
+// How many triangles a step handles between two reports of its progress.
+constexpr size_t progressStride = 1 << 16;
+
+} // namespace
+
+std::vector<Key3> cornerNormals(const ImportedTriangles &source, const Placement &placement,
+                                const std::vector<unsigned> &placeOf, size_t placeCount,
+                                DecimalKeys &keys, Progress &progress) {
+    const std::vector<unsigned> &corners = source.corners;
+    const size_t triangleCount = corners.size() / 3;
+    const bool smooth = !std::all_of(corners.begin(), corners.end(),
+                                     [&](unsigned i) { return source.hasNormal[i]; });
+    // Only for smooth normals: each triangle's normal as long as twice its area and of unit
+    // length, and the triangles at each place, once for each of their corners there, in the
+    // order of the triangles: placeStart[p] to placeStart[p + 1] in `trianglesAt`.
+    std::vector<Vec3> areaNormals, unitNormals;
+    std::vector<unsigned> placeStart, trianglesAt;
+    if (smooth) {
+        areaNormals.resize(triangleCount);
+        unitNormals.resize(triangleCount);
+        for (size_t t = 0; t < triangleCount; t++) {
+            areaNormals[t] = areaNormal(source, placement, t);
+            unitNormals[t] = unit(areaNormals[t], {0, 0, 0});
+        }
+        placeStart.assign(placeCount + 1, 0);
+        for (const unsigned i : corners) {
+            placeStart[placeOf[i] + 1]++;
+        }
+        for (size_t p = 0; p < placeCount; p++) {
+            placeStart[p + 1] += placeStart[p];
+        }
+        trianglesAt.resize(corners.size());
+        std::vector<unsigned> next(placeStart.begin(), placeStart.end() - 1);
+        for (size_t c = 0; c < corners.size(); c++) {
+            trianglesAt[next[placeOf[corners[c]]]++] = static_cast<unsigned>(c / 3);
+        }
+    }
+    const double smallestCosine = std::cos(creaseAngle * M_PI / 180.0);
+    std::vector<Key3> normals(corners.size());
+    for (size_t t = 0; t < triangleCount; t++) {
+        if (t % progressStride == 0) {
+            progress.advance(static_cast<double>(t) / static_cast<double>(triangleCount));
+        }
+        const Vec3 faceNormal =
+            unit(smooth ? areaNormals[t] : areaNormal(source, placement, t), {0, 1, 0});
+        for (size_t k = 0; k < 3; k++) {
+            const unsigned i = corners[3 * t + k];
+            Vec3 n;
+            if (source.hasNormal[i]) {
+                n = turned(placement, source.normals[i]);
+            } else {
+                Vec3 sum;
+                const unsigned place = placeOf[i];
+                for (unsigned e = placeStart[place]; e < placeStart[place + 1]; e++) {
+                    const unsigned other = trianglesAt[e];
+                    if (dot(unitNormals[other], unitNormals[t]) >= smallestCosine) {
+                        sum = sum + areaNormals[other];
+                    }
+                }
+                n = unit(sum, unitNormals[t]);
+            }
+            normals[3 * t + k] = keyOf(keys, unit(n, faceNormal));
+        }
+    }
+    return normals;
+}

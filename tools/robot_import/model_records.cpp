@@ -1,0 +1,65 @@
+// robot-import model's numbering of records: the dialect's lists from the imported triangles.
+#include "model_records.h"
+
+#include <utility>
+
+#include "model_normals.h"   // cornerNormals
+#include "model_triangles.h" // placed
+
+Key3 keyOf(DecimalKeys &keys, const Vec3 &a) {
+    return {keys.key(a.x), keys.key(a.y), keys.key(a.z)};
+}
+
+Vec3 valueOf(const DecimalKeys &keys, const Key3 &k) {
+    return {keys.value(k[0]), keys.value(k[1]), keys.value(k[2])};
+}
+
+Mesh numberedMesh(std::vector<Key3> positions, const std::vector<unsigned> &positionOf,
+                  std::vector<Key2> texcoordKeys, std::vector<Key3> normalKeys,
+                  const std::vector<unsigned> &indices) {
+    Mesh mesh;
+    mesh.positions = std::move(positions);
+    std::vector<unsigned> texcoordOf, normalOf;
+    mesh.texcoords = numberRecords(texcoordKeys, indices.data(), indices.size(), texcoordOf);
+    texcoordKeys = {};
+    mesh.normals = numberRecords(normalKeys, nullptr, normalKeys.size(), normalOf);
+    normalKeys = {};
+    mesh.faces.reserve(indices.size() / 3);
+    for (size_t t = 0; t < indices.size() / 3; t++) {
+        Face face;
+        for (size_t k = 0; k < 3; k++) {
+            const size_t c = 3 * t + k;
+            face[k] = {positionOf[indices[c]], texcoordOf[indices[c]], normalOf[c]};
+        }
+        if (face[0].v != face[1].v && face[1].v != face[2].v && face[0].v != face[2].v) {
+            mesh.faces.push_back(face);
+        }
+    }
+    return mesh;
+}
+
+Mesh buildMesh(ImportedTriangles &&source, const Placement &placement, DecimalKeys &keys,
+               Progress &progress) {
+    const std::vector<unsigned> &corners = source.corners;
+    std::vector<unsigned> positionOf;
+    std::vector<Key3> positions;
+    {
+        std::vector<Key3> positionKeys(source.positions.size());
+        for (size_t i = 0; i < positionKeys.size(); i++) {
+            positionKeys[i] = keyOf(keys, placed(placement, source.positions[i]));
+        }
+        positions = numberRecords(positionKeys, corners.data(), corners.size(), positionOf);
+    }
+    std::vector<Key3> normalKeys =
+        cornerNormals(source, placement, positionOf, positions.size(), keys, progress);
+    std::vector<Key2> texcoordKeys(source.positions.size(), {keys.key(0), keys.key(0)});
+    source.positions = {};
+    source.normals = {};
+    source.hasNormal = {};
+    for (size_t i = 0; i < source.texcoords.size(); i++) {
+        texcoordKeys[i] = {keys.key(source.texcoords[i].x), keys.key(source.texcoords[i].y)};
+    }
+    source.texcoords = {};
+    return numberedMesh(std::move(positions), positionOf, std::move(texcoordKeys),
+                        std::move(normalKeys), corners);
+}
