@@ -240,9 +240,12 @@ window.robotConvert = (function () {
     }
     if (result.status !== 0) {
       const error = lines.length ? lines[lines.length - 1] : 'robot-import failed';
-      // WebAssembly's memory ends at 2 GiB, far below the desktop's.
+      // 32-bit WebAssembly's memory ends at 4 GiB, below the desktop's.
       return /bad_alloc|out of memory|\bOOM\b|enlarge memory/i.test(error)
-        ? error + ': the model is too large for the browser\'s memory' : error;
+        ? error + ': the model is too large for the browser\'s memory (a file of ' +
+          (c.bytes >= 1e6 ? Math.round(c.bytes / 1e6) + ' MB' : Math.ceil(c.bytes / 1e3) + ' KB') +
+          '; the converter has 4 GiB)'
+        : error;
     }
     return lines.join(' — ');
   }
@@ -308,7 +311,7 @@ window.robotConvert = (function () {
       }
       const name = names.find((n) => types.includes(typeOf(n)));
       if (name) {
-        conversions.push({ command, output, name });
+        conversions.push({ command, output, name, bytes: given[name].length });
       }
     }
     if (conversions.length === 0 && Object.keys(viewerFiles).length === 0) {
