@@ -168,7 +168,8 @@ bench-web: web-test-setup
 	  $(WEB_NODE) bench/web.js --out $(BENCH_OUT)/$@.md
 
 # The page's converter beside the native robot-import: its size, conversion times of a 100,000-
-# triangle glTF and of the importer benchmark's million-triangle sphere, the largest model.
+# triangle glTF, the importer benchmark's million-triangle sphere and STL spheres of 1, 2.5 and 5
+# million triangles, the largest model.
 bench-web-import: web-test-setup
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target import_bench_sphere
 	ROBOT_SPHERE=$(CURDIR)/$(BUILD_DIR)/bench/import/import_bench_sphere \
