@@ -6,7 +6,7 @@
 // spheres of 1, 2.5 and 5 million triangles; the frames the page draws meanwhile; and the
 // largest binary STL sphere that the page converts.
 //
-// Usage: node bench/web_import.js [--out FILE] [--runs N]
+// Usage: node bench/web_import.js [--out FILE] [--runs N] [--largest MILLIONS]
 // Environment: as for the browser tests (web/test/convert.test.js), and ROBOT_SPHERE, the
 // importer benchmark's sphere writer (import_bench_sphere).
 'use strict';
@@ -26,6 +26,8 @@ function option(name, fallback) {
 }
 const outFile = option('--out', '');
 const runs = Number(option('--runs', '3'));
+// The largest sphere tried, in millions of triangles (0: none beyond the timed ones).
+const largest = Number(option('--largest', '20'));
 
 const siteDir = process.env.ROBOT_WEB_DIR;
 const nativeImport = process.env.ROBOT_IMPORT;
@@ -127,12 +129,23 @@ async function main() {
                'spheres one), model command, wall time:', '',
                '| model | native robot-import | in the page | page / native | frames drawn ' +
                'meanwhile |', '| --- | --- | --- | --- | --- |');
+    await page.close();
+    // Each model in a page of its own, its converter fetched and compiled by a first small file:
+    // what one page's conversions leave in memory (old instances of the converter not yet
+    // collected) stays out of the next model's.
+    const freshPage = async () => {
+      const fresh = await openPage(browser, site.url, 1280, 1024);
+      await convertOnPage(fresh, [path.join(work, 'ball.gltf'), path.join(work, 'ball.bin')]);
+      return fresh;
+    };
     for (const [label, files, count] of models) {
       const native = nativeMs(work, files[0], count);
       const results = [];
+      const modelPage = await freshPage();
       for (let i = 0; i < count; i++) {
-        results.push(await convertOnPage(page, files.map((f) => path.join(work, f))));
+        results.push(await convertOnPage(modelPage, files.map((f) => path.join(work, f))));
       }
+      await modelPage.close();
       if (results.some((r) => r.state !== 'done')) {
         throw new Error(`${label}: ${results.map((r) => r.said).join(' / ')}`);
       }
@@ -146,11 +159,15 @@ async function main() {
     // The largest model: binary STL spheres of growing size beyond those above, until one fails.
     lines.push('Binary STL spheres of growing size, converted in the page:', '',
                '| triangles | file | in the page | result |', '| --- | --- | --- | --- |');
-    for (const [segments, rings] of [[3000, 1250], [4000, 1250], [6000, 1250], [8000, 1250]]) {
+    const larger = [[3000, 1250], [4000, 1250], [6000, 1250], [8000, 1250]]
+      .filter(([segments, rings]) => 2 * segments * rings <= largest * 1e6);
+    for (const [segments, rings] of larger) {
       const file = path.join(work, 'ball.stl');
       fs.writeFileSync(file, stl(sphere(segments, rings)));
       const size = fs.statSync(file).size;
-      const result = await convertOnPage(page, [file]);
+      const stlPage = await freshPage();
+      const result = await convertOnPage(stlPage, [file]);
+      await stlPage.close();
       const ok = result.state === 'done';
       lines.push(`| ${(2 * segments * rings).toLocaleString('en')} | ${(size / 1e6).toFixed(0)} ` +
                  `MB | ${(result.ms / 1000).toFixed(1)} s | ` +
@@ -161,7 +178,6 @@ async function main() {
       }
     }
     lines.push('');
-    await page.close();
   } finally {
     await browser.close();
     site.stop();
