@@ -67,7 +67,7 @@ void writeObj(std::FILE *out, const Sphere &sphere) {
 }
 
 void putFloats(std::FILE *out, const std::array<float, 3> &values) {
-    std::fwrite(values.data(), sizeof(float), values.size(), out);
+    (void)std::fwrite(values.data(), sizeof(float), values.size(), out);
 }
 
 std::array<float, 3> floats(const Point &p) {
@@ -77,9 +77,9 @@ std::array<float, 3> floats(const Point &p) {
 // Little-endian, as on every machine this runs on.
 void writeStl(std::FILE *out, const Sphere &sphere) {
     const char header[80] = "binary STL sphere written by import_bench_sphere";
-    std::fwrite(header, 1, sizeof header, out);
+    (void)std::fwrite(header, 1, sizeof header, out);
     const auto count = static_cast<uint32_t>(sphere.triangles.size());
-    std::fwrite(&count, sizeof count, 1, out);
+    (void)std::fwrite(&count, sizeof count, 1, out);
     for (const Triangle &t : sphere.triangles) {
         const Point &a = sphere.points[t[0]], &b = sphere.points[t[1]], &c = sphere.points[t[2]];
         const Point u{b[0] - a[0], b[1] - a[1], b[2] - a[2]};
@@ -94,7 +94,7 @@ void writeStl(std::FILE *out, const Sphere &sphere) {
         putFloats(out, floats(b));
         putFloats(out, floats(c));
         const uint16_t attributes = 0;
-        std::fwrite(&attributes, sizeof attributes, 1, out);
+        (void)std::fwrite(&attributes, sizeof attributes, 1, out);
     }
 }
 
@@ -130,11 +130,12 @@ void writeBin(std::FILE *out, const Sphere &sphere) {
         putFloats(out, floats(p));
     }
     for (const Triangle &t : sphere.triangles) {
-        std::fwrite(t.data(), sizeof(uint32_t), t.size(), out);
+        (void)std::fwrite(t.data(), sizeof(uint32_t), t.size(), out);
     }
 }
 
-// Writes `name` with `write`; false (said) when it cannot.
+// Writes `name` with `write`; false (said) when it cannot. A failed write is found by the
+// stream's error flag, once, rather than after every call.
 template <typename Write> bool writeFile(const std::string &name, Write write) {
     std::FILE *out = std::fopen(name.c_str(), "wb");
     if (out == nullptr) {
@@ -142,7 +143,8 @@ template <typename Write> bool writeFile(const std::string &name, Write write) {
         return false;
     }
     write(out);
-    if (std::fclose(out) != 0) {
+    const bool failed = std::ferror(out) != 0;
+    if (std::fclose(out) != 0 || failed) {
         std::perror(name.c_str());
         return false;
     }

@@ -17,49 +17,63 @@ bool takesTriangles(const aiMesh &mesh) {
     return (mesh.mPrimitiveTypes & aiPrimitiveType_TRIANGLE) != 0 && mesh.mVertices != nullptr;
 }
 
-} // namespace
+// Which of the vertices' attributes are held: normals and texture coordinates only when some
+// mesh has them (none for the vertices of a file that gives none).
+struct Held {
+    bool normals = false, texcoords = false;
+};
 
-// The lists are sized once: a doubling list would hold up to twice the model for a moment.
-ImportedTriangles collectTriangles(const aiScene &scene) {
-    ImportedTriangles source;
+// Sizes the lists once for the meshes' vertices and faces (a doubling list would hold up to
+// twice the model for a moment), and tells which attributes are held.
+Held reserveFor(const aiScene &scene, ImportedTriangles &source) {
     size_t vertexCount = 0, faceCount = 0;
+    bool anyNormals = false, anyTexcoords = false;
     for (unsigned m = 0; m < scene.mNumMeshes; m++) {
-        if (takesTriangles(*scene.mMeshes[m])) {
-            vertexCount += scene.mMeshes[m]->mNumVertices;
-            faceCount += scene.mMeshes[m]->mNumFaces;
+        const aiMesh &mesh = *scene.mMeshes[m];
+        if (takesTriangles(mesh)) {
+            vertexCount += mesh.mNumVertices;
+            faceCount += mesh.mNumFaces;
+            anyNormals = anyNormals || mesh.mNormals != nullptr;
+            anyTexcoords = anyTexcoords || mesh.mTextureCoords[0] != nullptr;
         }
     }
-    // Normals and texture coordinates are held only when some mesh has them (none for the
-    // vertices of a file that gives none).
-    const bool anyNormals = std::any_of(scene.mMeshes, scene.mMeshes + scene.mNumMeshes,
-                                        [](const aiMesh *m) { return m->mNormals != nullptr; });
-    const bool anyTexcoords =
-        std::any_of(scene.mMeshes, scene.mMeshes + scene.mNumMeshes,
-                    [](const aiMesh *m) { return m->mTextureCoords[0] != nullptr; });
     source.positions.reserve(vertexCount);
     source.normals.reserve(anyNormals ? vertexCount : 0);
     source.hasNormal.reserve(vertexCount);
     source.texcoords.reserve(anyTexcoords ? vertexCount : 0);
     source.corners.reserve(3 * faceCount);
+    return {anyNormals, anyTexcoords};
+}
+
+// Adds the vertices of `mesh` to `source`, with the attributes that it holds.
+void addVertices(const aiMesh &mesh, const Held &held, ImportedTriangles &source) {
+    const aiVector3D *uvs = mesh.mTextureCoords[0];
+    const bool hasNormal = mesh.mNormals != nullptr;
+    for (unsigned i = 0; i < mesh.mNumVertices; i++) {
+        source.positions.push_back(mesh.mVertices[i]);
+        source.hasNormal.push_back(hasNormal);
+        if (held.normals) {
+            source.normals.push_back(hasNormal ? mesh.mNormals[i] : aiVector3D(0, 0, 0));
+        }
+        if (held.texcoords) {
+            source.texcoords.push_back(uvs != nullptr ? aiVector2D(uvs[i].x, uvs[i].y)
+                                                      : aiVector2D(0, 0));
+        }
+    }
+}
+
+} // namespace
+
+ImportedTriangles collectTriangles(const aiScene &scene) {
+    ImportedTriangles source;
+    const Held held = reserveFor(scene, source);
     for (unsigned m = 0; m < scene.mNumMeshes; m++) {
         const aiMesh &mesh = *scene.mMeshes[m];
         if (!takesTriangles(mesh)) {
             continue;
         }
         const auto base = static_cast<unsigned>(source.positions.size());
-        const aiVector3D *uvs = mesh.mTextureCoords[0];
-        for (unsigned i = 0; i < mesh.mNumVertices; i++) {
-            source.positions.push_back(mesh.mVertices[i]);
-            const bool hasNormal = mesh.mNormals != nullptr;
-            if (anyNormals) {
-                source.normals.push_back(hasNormal ? mesh.mNormals[i] : aiVector3D(0, 0, 0));
-            }
-            source.hasNormal.push_back(hasNormal);
-            if (anyTexcoords) {
-                source.texcoords.push_back(uvs != nullptr ? aiVector2D(uvs[i].x, uvs[i].y)
-                                                          : aiVector2D(0, 0));
-            }
-        }
+        addVertices(mesh, held, source);
         for (unsigned f = 0; f < mesh.mNumFaces; f++) {
             const aiFace &face = mesh.mFaces[f];
             if (face.mNumIndices == 3) {
