@@ -216,9 +216,13 @@ bench-web: web-test-setup ## The page beside the desktop viewer, a floor and a b
 bench-import: ## robot-import on a million triangles beside its libraries alone (BENCH_IMPORT_ARGS)
 	@$(DEPS) build import bench-import
 	$(DESKTOP)
-	$(BUILD) --target robot-import import_bench_sphere import_bench_libraries
+	$(BUILD) --target robot-import import_bench_sphere import_bench_libraries \
+	  import_bench_steps
 	bench/import/run.py --build $(BUILD_DIR) --out $(BENCH_OUT)/$@.md $(BENCH_IMPORT_ARGS)
 
+# The page's converter beside the native robot-import: its size, conversion times of a 100,000-
+# triangle glTF, the importer benchmark's million-triangle sphere and STL spheres of 1, 2.5 and 5
+# million triangles, the largest model.
 bench-web-import: web-test-setup ## The page's converter beside the native robot-import
 	$(BUILD) --target import_bench_sphere
 	ROBOT_SPHERE=$(CURDIR)/$(BUILD_DIR)/bench/import/import_bench_sphere \

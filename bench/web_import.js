@@ -2,10 +2,11 @@
 // which `make bench` calls): the converter's size, raw and gzipped, and what the page's first
 // load fetches; the time of a conversion in the page (headless Chromium, the file chosen on the
 // page until the viewer's files are ready) against the native robot-import's on the same files:
-// a glTF of 100,000 triangles and the importer benchmark's OBJ sphere of a million; the frames
-// the page draws meanwhile; and the largest binary STL sphere that the page converts.
+// a glTF of 100,000 triangles, the importer benchmark's OBJ sphere of a million, and binary STL
+// spheres of 1, 2.5 and 5 million triangles; the frames the page draws meanwhile; and the
+// largest binary STL sphere that the page converts.
 //
-// Usage: node bench/web_import.js [--out FILE] [--runs N]
+// Usage: node bench/web_import.js [--out FILE] [--runs N] [--largest MILLIONS]
 // Environment: as for the browser tests (web/test/convert.test.js), and ROBOT_SPHERE, the
 // importer benchmark's sphere writer (import_bench_sphere).
 'use strict';
@@ -25,6 +26,8 @@ function option(name, fallback) {
 }
 const outFile = option('--out', '');
 const runs = Number(option('--runs', '3'));
+// The largest sphere tried, in millions of triangles (0: none beyond the timed ones).
+const largest = Number(option('--largest', '20'));
 
 const siteDir = process.env.ROBOT_WEB_DIR;
 const nativeImport = process.env.ROBOT_IMPORT;
@@ -43,10 +46,11 @@ function sizes(name) {
   return { raw: bytes.length, gzip: zlib.gzipSync(bytes, { level: 9 }).length };
 }
 
-// The native robot-import's wall time on `input` in `dir`, median of `runs`, in milliseconds.
-function nativeMs(dir, input) {
+// The native robot-import's wall time on `input` in `dir`, median of `count` runs, in
+// milliseconds.
+function nativeMs(dir, input, count) {
   const times = [];
-  for (let i = 0; i < runs; i++) {
+  for (let i = 0; i < count; i++) {
     const began = process.hrtime.bigint();
     execFileSync(nativeImport, ['model', input, '-o', 'native.obj'], { cwd: dir, stdio: 'ignore' });
     times.push(Number(process.hrtime.bigint() - began) / 1e6);
@@ -104,24 +108,44 @@ async function main() {
     fs.writeFileSync(path.join(work, 'ball.gltf'), json);
     fs.writeFileSync(path.join(work, 'ball.bin'), bin);
     execFileSync(sphereWriter, ['1000', '500', path.join(work, 'sphere.obj')]);
+    // Each model with how often it is converted: the largest once (a minute or more each).
     const models = [
-      ['glTF, 100,000 triangles (ball.gltf and ball.bin)', ['ball.gltf', 'ball.bin']],
-      ['OBJ sphere, 1,000,000 triangles (the importer benchmark\'s)', ['sphere.obj']],
+      ['glTF, 100,000 triangles (ball.gltf and ball.bin)', ['ball.gltf', 'ball.bin'], runs],
+      ['OBJ sphere, 1,000,000 triangles (the importer benchmark\'s)', ['sphere.obj'], runs],
     ];
+    for (const [segments, rings, count] of [[1000, 500, runs], [1250, 1000, 1], [2500, 1000, 1]]) {
+      const name = `sphere-${2 * segments * rings}.stl`;
+      fs.writeFileSync(path.join(work, name), stl(sphere(segments, rings)));
+      models.push([`binary STL sphere, ${(2 * segments * rings).toLocaleString('en')} ` +
+                   `triangles (${(fs.statSync(path.join(work, name)).size / 1e6).toFixed(0)} MB)`,
+                   [name], count]);
+    }
     // The first conversion fetches and compiles the converter as well.
     const first = await convertOnPage(page, [path.join(work, 'ball.gltf'),
                                              path.join(work, 'ball.bin')]);
     lines.push(`The first file (the glTF) took ${first.ms.toFixed(0)} ms in the page, fetching ` +
                'and compiling the converter included (from this machine\'s own server).', '');
-    lines.push(`${runs} conversions of each (median), model command, wall time:`, '',
+    lines.push(`Conversions of each (median of ${runs}; of the 2.5 and 5 million-triangle ` +
+               'spheres one), model command, wall time:', '',
                '| model | native robot-import | in the page | page / native | frames drawn ' +
                'meanwhile |', '| --- | --- | --- | --- | --- |');
-    for (const [label, files] of models) {
-      const native = nativeMs(work, files[0]);
+    await page.close();
+    // Each model in a page of its own, its converter fetched and compiled by a first small file:
+    // what one page's conversions leave in memory (old instances of the converter not yet
+    // collected) stays out of the next model's.
+    const freshPage = async () => {
+      const fresh = await openPage(browser, site.url, 1280, 1024);
+      await convertOnPage(fresh, [path.join(work, 'ball.gltf'), path.join(work, 'ball.bin')]);
+      return fresh;
+    };
+    for (const [label, files, count] of models) {
+      const native = nativeMs(work, files[0], count);
       const results = [];
-      for (let i = 0; i < runs; i++) {
-        results.push(await convertOnPage(page, files.map((f) => path.join(work, f))));
+      const modelPage = await freshPage();
+      for (let i = 0; i < count; i++) {
+        results.push(await convertOnPage(modelPage, files.map((f) => path.join(work, f))));
       }
+      await modelPage.close();
       if (results.some((r) => r.state !== 'done')) {
         throw new Error(`${label}: ${results.map((r) => r.said).join(' / ')}`);
       }
@@ -132,14 +156,18 @@ async function main() {
     }
     lines.push('');
 
-    // The largest model: binary STL spheres of growing size, until one fails.
+    // The largest model: binary STL spheres of growing size beyond those above, until one fails.
     lines.push('Binary STL spheres of growing size, converted in the page:', '',
                '| triangles | file | in the page | result |', '| --- | --- | --- | --- |');
-    for (const [segments, rings] of [[1000, 500], [1000, 600], [1000, 700], [1000, 800]]) {
+    const larger = [[3000, 1250], [4000, 1250], [6000, 1250], [8000, 1250]]
+      .filter(([segments, rings]) => 2 * segments * rings <= largest * 1e6);
+    for (const [segments, rings] of larger) {
       const file = path.join(work, 'ball.stl');
       fs.writeFileSync(file, stl(sphere(segments, rings)));
       const size = fs.statSync(file).size;
-      const result = await convertOnPage(page, [file]);
+      const stlPage = await freshPage();
+      const result = await convertOnPage(stlPage, [file]);
+      await stlPage.close();
       const ok = result.state === 'done';
       lines.push(`| ${(2 * segments * rings).toLocaleString('en')} | ${(size / 1e6).toFixed(0)} ` +
                  `MB | ${(result.ms / 1000).toFixed(1)} s | ` +
@@ -150,7 +178,6 @@ async function main() {
       }
     }
     lines.push('');
-    await page.close();
   } finally {
     await browser.close();
     site.stop();

@@ -244,8 +244,10 @@ window.robotConvert = (function () {
   // simplification, a warning) and what it wrote; or its error alone.
   function said(c, result) {
     const lines = (result.err + result.out).split('\n').map((l) => l.trim()).filter((l) => l);
-    // WebAssembly's memory ends at 2 GiB, far below the desktop's.
-    const tooLarge = ': the model is too large for the browser\'s memory';
+    // 32-bit WebAssembly's memory ends at 4 GiB, below the desktop's.
+    const tooLarge = ': the model is too large for the browser\'s memory (a file of ' +
+      (c.bytes >= 1e6 ? Math.round(c.bytes / 1e6) + ' MB' : Math.ceil(c.bytes / 1e3) + ' KB') +
+      '; the converter has 4 GiB)';
     if (result.fault) {
       return `robot-import: ${c.name}: ` + (outOfMemory.test(result.fault)
         ? 'ran out of memory' + tooLarge : libraryStopped(c, 'stopped'));
@@ -321,7 +323,7 @@ window.robotConvert = (function () {
       }
       const name = names.find((n) => types.includes(typeOf(n)));
       if (name) {
-        conversions.push({ command, output, name });
+        conversions.push({ command, output, name, bytes: given[name].length });
       }
     }
     if (conversions.length === 0 && Object.keys(viewerFiles).length === 0) {

@@ -6,9 +6,11 @@ smooth normals, then meshoptimizer's simplification to the viewer's capacity). F
 same without the library's normals: the least that any importer on these libraries does.
 
 Times come from hyperfine, both commands in one run; peak memory (maximum resident set) from
-GNU time's %M, the programs alternating, the median of the rounds. Writes its Markdown section
-to the output file and prints it. The targets: robot-import takes at most 1.5 times the
-libraries' time and at most twice their peak memory.
+GNU time's %M, the programs alternating, the median of the rounds. Then robot-import's peak
+memory on the same sphere as a binary STL and as a glTF too, in bytes a triangle (target: at
+most 400), with where the library's part of it goes (import_bench_steps: the file read, then
+each import step). Writes its Markdown section to the output file and prints it. The targets:
+robot-import takes at most 1.5 times the libraries' time and at most twice their peak memory.
 
 Usage: run.py --build BUILD_DIR [--out FILE] [--runs N] [--importer PATH]
 """
@@ -27,6 +29,12 @@ RINGS = 500
 # The targets, as ratios to the libraries alone.
 TIME_TARGET = 1.5
 MEMORY_TARGET = 2.0
+
+# The most memory robot-import may use at its peak, in bytes a triangle of the model.
+BYTES_PER_TRIANGLE_TARGET = 400
+
+# The formats whose peak memory is measured, by the sphere file's extension.
+FORMATS = {"binary STL": "stl", "OBJ": "obj", "glTF (with its .bin)": "gltf"}
 
 
 def peak_kib(command):
@@ -47,6 +55,7 @@ def main():
     importer = os.path.abspath(args.importer or os.path.join(build, "robot-import"))
     libraries = os.path.join(build, "bench", "import", "import_bench_libraries")
     sphere = os.path.join(build, "bench", "import", "import_bench_sphere")
+    steps = os.path.join(build, "bench", "import", "import_bench_steps")
     out = os.path.abspath(args.out or os.path.join(build, "bench-results", "bench-import.md"))
     os.makedirs(os.path.dirname(out), exist_ok=True)
 
@@ -74,6 +83,17 @@ def main():
             for name, command in commands.items():
                 peaks[name].append(peak_kib(command))
         size = os.path.getsize(model)
+
+        # Peak memory per format, and the library's steps.
+        formats = []
+        for label, extension in FORMATS.items():
+            file = os.path.join(work, "sphere." + extension)
+            if not os.path.exists(file):
+                subprocess.run([sphere, str(SEGMENTS), str(RINGS), file], check=True)
+            peak = peak_kib([importer, "model", file, "-o", written]) * 1024
+            table = subprocess.run([steps, file], check=True, capture_output=True,
+                                   text=True).stdout
+            formats.append((label, peak, table))
 
     mine, baseline, bare = (results[name] for name in commands)
     time_ratio = mine["mean"] / baseline["mean"]
@@ -113,7 +133,19 @@ def main():
         f"{mine['mean'] / bare['mean']:.2f}; peak memory "
         f"{memory['robot-import'] / memory['libraries, no normals']:.2f}",
         "",
-    ])
+        f"Peak memory of robot-import model on the same sphere ({2 * SEGMENTS * RINGS:,} "
+        "triangles) in each format (GNU time's maximum resident set, one run):",
+        "",
+        "| format | peak MiB | bytes a triangle | target |",
+        "| --- | --- | --- | --- |",
+    ] + [f"| {label} | {peak / 2**20:.0f} | {peak / (2 * SEGMENTS * RINGS):.0f} | "
+         + ("met" if peak / (2 * SEGMENTS * RINGS) <= BYTES_PER_TRIANGLE_TARGET else "NOT met")
+         + f" (at most {BYTES_PER_TRIANGLE_TARGET}) |" for label, peak, _ in formats] + [
+        "",
+        "Where the library's part goes (import_bench_steps: the heap held after each step, and "
+        "the peak resident size during it above the start, in bytes a triangle):",
+        "",
+    ] + [f"{label}:\n\n{table}" for label, _, table in formats])
     with open(out, "w", encoding="utf-8") as f:
         f.write(report)
     print(report)

@@ -6,6 +6,7 @@
 // (model_simplify.h) and written (model_dialect.h).
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include <assimp/ProgressHandler.hpp>
 
@@ -68,7 +69,7 @@ bool importScene(const std::string &input, const ModelOptions &options, Progress
                      withCommas(static_cast<long long>(indexLimit)) + " vertices or corners");
             return false;
         }
-        source = collectTriangles(*scene, keys);
+        source = collectTriangles(*scene);
         // The scene is freed here, before the work on the triangles.
     }
     if (source.corners.empty()) {
@@ -77,18 +78,20 @@ bool importScene(const std::string &input, const ModelOptions &options, Progress
         return false;
     }
     for (const unsigned i : source.corners) {
-        if (!finite(source.positions[i])) {
+        const aiVector3D &p = source.positions[i];
+        if (!finite({p.x, p.y, p.z})) {
             tellUser(input + ": holds coordinates that are not finite numbers");
             return false;
         }
     }
-    scale = centreAndScale(source, options.zUp);
+    const Placement placement = centreAndScale(source, options.zUp);
+    scale = placement.scale;
     if (scale == 0) {
         tellUser(input + ": has no size: all its vertices are in one place");
         return false;
     }
     progress.begin("making normals and merging vertices");
-    mesh = buildMesh(source, keys, progress);
+    mesh = buildMesh(std::move(source), placement, keys, progress);
     progress.end();
     if (mesh.faces.empty()) {
         tellUser(input + ": holds no triangles large enough to see");

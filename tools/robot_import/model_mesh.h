@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include <assimp/vector2.h>
+#include <assimp/vector3.h>
+
 #include "assets/model.h" // vertexCapacity, faceCapacity: the viewer's store
 #include "vec3.h"
 
@@ -28,18 +31,28 @@ constexpr size_t faceLimit = faceCapacity - 1;
 using Key3 = std::array<int64_t, 3>;
 using Key2 = std::array<int64_t, 2>;
 
-// The imported triangles: every vertex of the scene's triangle meshes, and each triangle as
+// The imported triangles: every vertex of the scene's triangle meshes as the file gives it
+// (single precision, in the scene's frame: 32 bytes a vertex at most), and each triangle as
 // three numbers into them.
 struct ImportedTriangles {
-    std::vector<Vec3> positions;
+    std::vector<aiVector3D> positions;
     // The file's normal of each vertex, where `hasNormal`; the file gives none for vertices
-    // of a mesh without normals.
-    std::vector<Vec3> normals;
+    // of a mesh without normals (and the list is empty when no mesh has normals).
+    std::vector<aiVector3D> normals;
     std::vector<bool> hasNormal;
-    // The texture coordinates of each vertex, (0, 0) where the file gives none, as keys.
-    std::vector<Key2> texcoords;
+    // The texture coordinates of each vertex, (0, 0) where the file gives none (and the list
+    // is empty when no mesh has them).
+    std::vector<aiVector2D> texcoords;
     // Three vertex numbers a triangle.
     std::vector<unsigned> corners;
+};
+
+// Where the model goes in the viewer's frame: turned from z up to y up (`zUp`), then moved by
+// -`middle` and scaled by `scale` (0: the model has no size).
+struct Placement {
+    bool zUp = false;
+    Vec3 middle;
+    double scale = 0;
 };
 
 // A corner as the dialect writes it: numbers of a vertex, a texture vertex and a normal, each

@@ -3,7 +3,8 @@
 
 #include <utility>
 
-#include "model_normals.h" // makeMissingNormals
+#include "model_normals.h"   // cornerNormals
+#include "model_triangles.h" // placed
 
 Key3 keyOf(DecimalKeys &keys, const Vec3 &a) {
     return {keys.key(a.x), keys.key(a.y), keys.key(a.z)};
@@ -14,13 +15,16 @@ Vec3 valueOf(const DecimalKeys &keys, const Key3 &k) {
 }
 
 Mesh numberedMesh(std::vector<Key3> positions, const std::vector<unsigned> &positionOf,
-                  const std::vector<Key2> &texcoordKeys, const std::vector<Key3> &normalKeys,
+                  std::vector<Key2> texcoordKeys, std::vector<Key3> normalKeys,
                   const std::vector<unsigned> &indices) {
     Mesh mesh;
     mesh.positions = std::move(positions);
     std::vector<unsigned> texcoordOf, normalOf;
     mesh.texcoords = numberRecords(texcoordKeys, indices.data(), indices.size(), texcoordOf);
+    texcoordKeys = {};
     mesh.normals = numberRecords(normalKeys, nullptr, normalKeys.size(), normalOf);
+    normalKeys = {};
+    mesh.faces.reserve(indices.size() / 3);
     for (size_t t = 0; t < indices.size() / 3; t++) {
         Face face;
         for (size_t k = 0; k < 3; k++) {
@@ -34,27 +38,28 @@ Mesh numberedMesh(std::vector<Key3> positions, const std::vector<unsigned> &posi
     return mesh;
 }
 
-Mesh buildMesh(const ImportedTriangles &source, DecimalKeys &keys, Progress &progress) {
+Mesh buildMesh(ImportedTriangles &&source, const Placement &placement, DecimalKeys &keys,
+               Progress &progress) {
     const std::vector<unsigned> &corners = source.corners;
     std::vector<unsigned> positionOf;
-    std::vector<Key3> positionKeys(source.positions.size());
-    for (size_t i = 0; i < positionKeys.size(); i++) {
-        positionKeys[i] = keyOf(keys, source.positions[i]);
-    }
-    std::vector<Key3> positions =
-        numberRecords(positionKeys, corners.data(), corners.size(), positionOf);
-    std::vector<Vec3> smooth;
-    makeMissingNormals(source, positionOf, positions.size(), smooth, progress);
-    std::vector<Key3> normalKeys(corners.size());
-    for (size_t t = 0; t < corners.size() / 3; t++) {
-        const Vec3 &a = source.positions[corners[3 * t]];
-        const Vec3 faceNormal = unit(cross(source.positions[corners[3 * t + 1]] - a,
-                                           source.positions[corners[3 * t + 2]] - a),
-                                     {0, 1, 0});
-        for (size_t c = 3 * t; c < 3 * t + 3; c++) {
-            const Vec3 &n = source.hasNormal[corners[c]] ? source.normals[corners[c]] : smooth[c];
-            normalKeys[c] = keyOf(keys, unit(n, faceNormal));
+    std::vector<Key3> positions;
+    {
+        std::vector<Key3> positionKeys(source.positions.size());
+        for (size_t i = 0; i < positionKeys.size(); i++) {
+            positionKeys[i] = keyOf(keys, placed(placement, source.positions[i]));
         }
+        positions = numberRecords(positionKeys, corners.data(), corners.size(), positionOf);
     }
-    return numberedMesh(std::move(positions), positionOf, source.texcoords, normalKeys, corners);
+    std::vector<Key3> normalKeys =
+        cornerNormals(source, placement, positionOf, positions.size(), keys, progress);
+    std::vector<Key2> texcoordKeys(source.positions.size(), {keys.key(0), keys.key(0)});
+    source.positions = {};
+    source.normals = {};
+    source.hasNormal = {};
+    for (size_t i = 0; i < source.texcoords.size(); i++) {
+        texcoordKeys[i] = {keys.key(source.texcoords[i].x), keys.key(source.texcoords[i].y)};
+    }
+    source.texcoords = {};
+    return numberedMesh(std::move(positions), positionOf, std::move(texcoordKeys),
+                        std::move(normalKeys), corners);
 }

@@ -44,12 +44,16 @@ std::vector<Key> numberRecords(const std::vector<Key> &keys, const unsigned *ind
 // vertices (`texcoordKeys`, one a vertex) and the normals of the corners (`normalKeys`, one a
 // corner) numbered in order of first use, and its faces. Triangles whose corners print alike
 // (too small to see) are left out; the records of their corners stay.
+// Each list of keys is given back as soon as it is numbered.
 Mesh numberedMesh(std::vector<Key3> positions, const std::vector<unsigned> &positionOf,
-                  const std::vector<Key2> &texcoordKeys, const std::vector<Key3> &normalKeys,
+                  std::vector<Key2> texcoordKeys, std::vector<Key3> normalKeys,
                   const std::vector<unsigned> &indices);
 
-// The dialect's lists from the imported triangles. A corner without a normal of its own gets
-// its triangle's; a model without texture coordinates gets the one texture vertex (0, 0).
-// Triangles whose corners print alike (too small to see) are left out; the records of their
-// corners stay.
-Mesh buildMesh(const ImportedTriangles &source, DecimalKeys &keys, Progress &progress);
+// The dialect's lists from the imported triangles, placed by `placement`. A corner without a
+// normal of its own gets its triangle's; a model without texture coordinates gets the one
+// texture vertex (0, 0). Triangles whose corners print alike (too small to see) are left out;
+// the records of their corners stay. Each part of `source` is given back as soon as it has
+// been used, so that the file's vertices and the lists made from them are held together only
+// as long as needed.
+Mesh buildMesh(ImportedTriangles &&source, const Placement &placement, DecimalKeys &keys,
+               Progress &progress);

@@ -96,12 +96,18 @@ bool fitToCapacity(Mesh &mesh, DecimalKeys &keys, Progress &progress) {
             indices.push_back(c.v);
         }
     }
+    // The faces and normals are all in `indices` and `normalSums` now.
+    const size_t faceCount = mesh.faces.size();
+    mesh.faces = {};
+    mesh.normals = {};
     std::vector<Vec3> positions(vertexCount);
     for (size_t v = 0; v < vertexCount; v++) {
         positions[v] = valueOf(keys, mesh.positions[v]);
     }
-    std::vector<unsigned> kept = indices;
-    if (mesh.faces.size() > faceLimit || vertexCount > vertexLimit) {
+    std::vector<unsigned> kept;
+    if (faceCount <= faceLimit && vertexCount <= vertexLimit) {
+        kept = std::move(indices);
+    } else {
         progress.begin("simplifying");
         std::vector<float> floats;
         floats.reserve(vertexCount * 3);
@@ -110,6 +116,7 @@ bool fitToCapacity(Mesh &mesh, DecimalKeys &keys, Progress &progress) {
                                          static_cast<float>(p.z)});
         }
         kept = simplifyIndices(indices, floats);
+        indices = {};
         progress.end();
         if (kept.empty()) {
             return false;
@@ -132,6 +139,7 @@ bool fitToCapacity(Mesh &mesh, DecimalKeys &keys, Progress &progress) {
     std::vector<unsigned> positionOf;
     std::vector<Key3> keptPositions =
         numberRecords(mesh.positions, kept.data(), kept.size(), positionOf);
-    mesh = numberedMesh(std::move(keptPositions), positionOf, texcoordKeys, normalKeys, kept);
+    mesh = numberedMesh(std::move(keptPositions), positionOf, std::move(texcoordKeys),
+                        std::move(normalKeys), kept);
     return !mesh.faces.empty() && fits(mesh);
 }

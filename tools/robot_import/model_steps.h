@@ -12,13 +12,15 @@
 // Constants
 // ---------------------------------------------------------------------------------------------
 
-// The import steps: one list of triangles in the scene's own frame, with identical vertices
-// merged, and no points, lines or degenerate triangles. (Normals where the file has none are
-// made by the importer itself, after the model is turned and scaled: see makeMissingNormals.)
-constexpr unsigned modelImportSteps = aiProcess_Triangulate | aiProcess_JoinIdenticalVertices |
-                                      aiProcess_PreTransformVertices | aiProcess_SortByPType |
-                                      aiProcess_FindDegenerates | aiProcess_FindInvalidData |
-                                      aiProcess_ValidateDataStructure;
+// The import steps: one list of triangles in the scene's own frame, and no points, lines or
+// degenerate triangles. (Normals where the file has none are made by the importer itself,
+// after the model is turned and scaled: see makeMissingNormals.) The library's step that joins
+// identical vertices is left out: the importer numbers its records by how they print anyway,
+// and that step held about 1.4 KB a triangle at its peak (a copy of every vertex with room for
+// all its attributes, in a hash table), more than all the rest of the import.
+constexpr unsigned modelImportSteps = aiProcess_Triangulate | aiProcess_PreTransformVertices |
+                                      aiProcess_SortByPType | aiProcess_FindDegenerates |
+                                      aiProcess_FindInvalidData | aiProcess_ValidateDataStructure;
 
 // Normals made for a file that has none: smooth across edges where the faces meet at less
 // than this angle, in degrees, and sharp at the others (a box keeps its edges, a ball is

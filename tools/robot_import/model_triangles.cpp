@@ -12,27 +12,68 @@ Vec3 zUpToYUp(const Vec3 &a) {
     return {a.x, a.z, -a.y};
 }
 
-} // namespace
+// Whether robot-import takes the triangles of this mesh of the scene.
+bool takesTriangles(const aiMesh &mesh) {
+    return (mesh.mPrimitiveTypes & aiPrimitiveType_TRIANGLE) != 0 && mesh.mVertices != nullptr;
+}
 
-ImportedTriangles collectTriangles(const aiScene &scene, DecimalKeys &keys) {
-    ImportedTriangles source;
+// Which of the vertices' attributes are held: normals and texture coordinates only when some
+// mesh has them (none for the vertices of a file that gives none).
+struct Held {
+    bool normals = false, texcoords = false;
+};
+
+// Sizes the lists once for the meshes' vertices and faces (a doubling list would hold up to
+// twice the model for a moment), and tells which attributes are held.
+Held reserveFor(const aiScene &scene, ImportedTriangles &source) {
+    size_t vertexCount = 0, faceCount = 0;
+    bool anyNormals = false, anyTexcoords = false;
     for (unsigned m = 0; m < scene.mNumMeshes; m++) {
         const aiMesh &mesh = *scene.mMeshes[m];
-        if ((mesh.mPrimitiveTypes & aiPrimitiveType_TRIANGLE) == 0 || mesh.mVertices == nullptr) {
+        if (takesTriangles(mesh)) {
+            vertexCount += mesh.mNumVertices;
+            faceCount += mesh.mNumFaces;
+            anyNormals = anyNormals || mesh.mNormals != nullptr;
+            anyTexcoords = anyTexcoords || mesh.mTextureCoords[0] != nullptr;
+        }
+    }
+    source.positions.reserve(vertexCount);
+    source.normals.reserve(anyNormals ? vertexCount : 0);
+    source.hasNormal.reserve(vertexCount);
+    source.texcoords.reserve(anyTexcoords ? vertexCount : 0);
+    source.corners.reserve(3 * faceCount);
+    return {anyNormals, anyTexcoords};
+}
+
+// Adds the vertices of `mesh` to `source`, with the attributes that it holds.
+void addVertices(const aiMesh &mesh, const Held &held, ImportedTriangles &source) {
+    const aiVector3D *uvs = mesh.mTextureCoords[0];
+    const bool hasNormal = mesh.mNormals != nullptr;
+    for (unsigned i = 0; i < mesh.mNumVertices; i++) {
+        source.positions.push_back(mesh.mVertices[i]);
+        source.hasNormal.push_back(hasNormal);
+        if (held.normals) {
+            source.normals.push_back(hasNormal ? mesh.mNormals[i] : aiVector3D(0, 0, 0));
+        }
+        if (held.texcoords) {
+            source.texcoords.push_back(uvs != nullptr ? aiVector2D(uvs[i].x, uvs[i].y)
+                                                      : aiVector2D(0, 0));
+        }
+    }
+}
+
+} // namespace
+
+ImportedTriangles collectTriangles(const aiScene &scene) {
+    ImportedTriangles source;
+    const Held held = reserveFor(scene, source);
+    for (unsigned m = 0; m < scene.mNumMeshes; m++) {
+        const aiMesh &mesh = *scene.mMeshes[m];
+        if (!takesTriangles(mesh)) {
             continue;
         }
         const auto base = static_cast<unsigned>(source.positions.size());
-        const aiVector3D *uvs = mesh.mTextureCoords[0];
-        for (unsigned i = 0; i < mesh.mNumVertices; i++) {
-            const aiVector3D &p = mesh.mVertices[i];
-            source.positions.push_back({p.x, p.y, p.z});
-            const bool hasNormal = mesh.mNormals != nullptr;
-            const aiVector3D n = hasNormal ? mesh.mNormals[i] : aiVector3D(0, 0, 0);
-            source.normals.push_back({n.x, n.y, n.z});
-            source.hasNormal.push_back(hasNormal);
-            source.texcoords.push_back(uvs != nullptr ? Key2{keys.key(uvs[i].x), keys.key(uvs[i].y)}
-                                                      : Key2{keys.key(0), keys.key(0)});
-        }
+        addVertices(mesh, held, source);
         for (unsigned f = 0; f < mesh.mNumFaces; f++) {
             const aiFace &face = mesh.mFaces[f];
             if (face.mNumIndices == 3) {
@@ -54,16 +95,12 @@ bool countable(const aiScene &scene) {
     return vertices < indexLimit && corners < indexLimit;
 }
 
-double centreAndScale(ImportedTriangles &source, bool zUp) {
-    if (zUp) {
-        for (size_t i = 0; i < source.positions.size(); i++) {
-            source.positions[i] = zUpToYUp(source.positions[i]);
-            source.normals[i] = zUpToYUp(source.normals[i]);
-        }
-    }
+Placement centreAndScale(const ImportedTriangles &source, bool zUp) {
+    Placement placement;
+    placement.zUp = zUp;
     Vec3 low{HUGE_VAL, HUGE_VAL, HUGE_VAL}, high{-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
     for (const unsigned i : source.corners) {
-        const Vec3 &p = source.positions[i];
+        const Vec3 p = turned(placement, source.positions[i]);
         low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
         high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
     }
@@ -72,12 +109,24 @@ double centreAndScale(ImportedTriangles &source, bool zUp) {
     // A model flat in y (a picture frame lying down, a floor plan) gets its largest side.
     const double height = size.y > largest * 1e-6 ? size.y : largest;
     if (!(height > 0) || !std::isfinite(height)) {
-        return 0;
+        return placement;
     }
-    const double scale = modelHeight / height;
-    const Vec3 middle = (low + high) * 0.5;
-    for (Vec3 &p : source.positions) {
-        p = (p - middle) * scale;
-    }
-    return scale;
+    placement.scale = modelHeight / height;
+    placement.middle = (low + high) * 0.5;
+    return placement;
+}
+
+Vec3 turned(const Placement &placement, const aiVector3D &a) {
+    const Vec3 v{a.x, a.y, a.z};
+    return placement.zUp ? zUpToYUp(v) : v;
+}
+
+Vec3 placed(const Placement &placement, const aiVector3D &a) {
+    return (turned(placement, a) - placement.middle) * placement.scale;
+}
+
+Vec3 areaNormal(const ImportedTriangles &source, const Placement &placement, size_t t) {
+    const Vec3 a = placed(placement, source.positions[source.corners[3 * t]]);
+    return cross(placed(placement, source.positions[source.corners[3 * t + 1]]) - a,
+                 placed(placement, source.positions[source.corners[3 * t + 2]]) - a);
 }

@@ -7,7 +7,6 @@
 
 #include <assimp/scene.h>
 
-#include "decimal.h"
 #include "model_mesh.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -26,12 +25,22 @@ constexpr size_t indexLimit = std::numeric_limits<unsigned>::max();
 // ---------------------------------------------------------------------------------------------
 
 // The triangles of every mesh of the scene, in the scene's frame.
-ImportedTriangles collectTriangles(const aiScene &scene, DecimalKeys &keys);
+ImportedTriangles collectTriangles(const aiScene &scene);
 
 // Whether meshoptimizer's 32-bit numbers can count the scene's vertices and corners.
 bool countable(const aiScene &scene);
 
 // Moves the middle of the bounding box of the triangles' corners to the origin and scales the
-// model to `modelHeight` along y (or along its largest side, when it is flat in y). Returns the
-// scale factor, or 0 when the model has no size at all.
-double centreAndScale(ImportedTriangles &source, bool zUp);
+// model to `modelHeight` along y (or along its largest side, when it is flat in y), after
+// turning it when `zUp`. The scale is 0 when the model has no size at all.
+Placement centreAndScale(const ImportedTriangles &source, bool zUp);
+
+// A direction of the file (a normal) turned as the model is.
+Vec3 turned(const Placement &placement, const aiVector3D &a);
+
+// A position of the file where the model puts it.
+Vec3 placed(const Placement &placement, const aiVector3D &a);
+
+// The normal of triangle `t` of the placed model, as long as twice its area (0 when it has
+// none).
+Vec3 areaNormal(const ImportedTriangles &source, const Placement &placement, size_t t);

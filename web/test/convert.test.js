@@ -224,7 +224,7 @@ test('a dropped JPEG is on the walls as the native robot-import\'s wall7.bmp is 
 });
 
 // A PLY whose header promises 400 million vertices: reading it asks for more memory (4.8 GB)
-// than WebAssembly has (2 GiB), as a model too large for the browser does.
+// than WebAssembly has (4 GiB), as a model too large for the browser does.
 const tooLarge = Buffer.from('ply\nformat binary_little_endian 1.0\nelement vertex 400000000\n' +
                              'property float x\nproperty float y\nproperty float z\n' +
                              'element face 1\nproperty list uchar int vertex_indices\n' +
@@ -234,7 +234,9 @@ for (const [name, bytes, said] of [
   ['broken.glb', Buffer.from('glTF\x02\x00\x00\x00 not really a binary glTF', 'latin1'),
    /robot-import: broken\.glb: cannot read it as a model: .+/],
   ['huge.ply', tooLarge,
-   /huge\.ply: cannot read it as a model: std::bad_alloc: the model is too large for the browser/],
+   new RegExp('huge\\.ply: cannot read it as a model: std::bad_alloc: the model is too large ' +
+              `for the browser's memory \\(a file of ${Math.ceil(tooLarge.length / 1e3)} KB; ` +
+              'the converter has 4 GiB\\)')],
   ['notes.txt', Buffer.from('no model here\n'), /robot-import reads none of these: notes\.txt/],
 ]) {
   test(`${name}: the page says what is wrong in a line, and the viewer goes on drawing`,

@@ -92,8 +92,13 @@ function gltf({ positions, indices }, binName) {
   const ints = Buffer.alloc(4 * indices.length);
   indices.forEach((k, i) => ints.writeUInt32LE(k, 4 * i));
   const bin = Buffer.concat([floats, ints]);
-  const low = [0, 1, 2].map((c) => Math.min(...positions.filter((_, i) => i % 3 === c)));
-  const high = [0, 1, 2].map((c) => Math.max(...positions.filter((_, i) => i % 3 === c)));
+  // A loop, not Math.min(...): a million-vertex spread overflows the call stack.
+  const low = [Infinity, Infinity, Infinity];
+  const high = [-Infinity, -Infinity, -Infinity];
+  positions.forEach((x, i) => {
+    low[i % 3] = Math.min(low[i % 3], x);
+    high[i % 3] = Math.max(high[i % 3], x);
+  });
   const json = {
     asset: { version: '2.0', generator: 'robot browser tests' },
     scene: 0,
