@@ -49,6 +49,10 @@ window.robotConvert = (function () {
   let current = null;
   const waiting = new Map();
   let nextId = 1;
+  // robot-import's WebAssembly as the first worker compiled it, handed to every later one. Each
+  // worker is ended once its conversions are done, so that all the memory they took (up to
+  // 4 GiB a run) goes back at once, however long the browser would wait to collect it.
+  let compiled = null;
   // Download links of the converted files now shown (name -> object URL).
   const downloads = {};
   // The conversion on the line: { name, step, share, since (ms, of the step), began (ms, of the
@@ -188,6 +192,10 @@ window.robotConvert = (function () {
         watch(record);
         return;
       }
+      if (message.compiled) {
+        compiled = message.compiled;
+        return;
+      }
       const request = waiting.get(message.id);
       if (!request || record.ended) {
         return;
@@ -202,6 +210,9 @@ window.robotConvert = (function () {
       } else {
         waiting.delete(message.id);
         clearTimeout(request.timer);
+        if (waiting.size === 0) {
+          retireWorker(record);
+        }
         request.resolve(message.result);
       }
     };
@@ -210,7 +221,19 @@ window.robotConvert = (function () {
       event.preventDefault();
       workerDied(record, event.message || 'its worker failed');
     };
+    if (compiled) {
+      record.worker.postMessage({ compiled });
+    }
     current = record;
+  }
+
+  // Ends the worker `record`, whose conversions are all done: the next file starts a fresh one.
+  function retireWorker(record) {
+    record.ended = true;
+    record.worker.terminate();
+    if (current === record) {
+      current = null;
+    }
   }
 
   // Waits for the worker's lock: given when the worker has ended, however it ended.

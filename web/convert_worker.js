@@ -4,9 +4,10 @@
 // converting; its WebAssembly is fetched and compiled then, once, and every conversion runs in a
 // fresh instance of it (its own file system, and its memory given back when it ends).
 //
-// Messages in: { id, command ('model' or 'texture'), name (the file to convert), files (name ->
-// bytes: that file and any it refers to) }. Messages out: { alive } once the worker holds its
-// lock (below); { id, step } while it fetches robot-import; { id, started } when robot-import
+// Messages in: { compiled } (robot-import's compiled WebAssembly, from an earlier worker); { id,
+// command ('model' or 'texture'), name (the file to convert), files (name -> bytes: that file and
+// any it refers to) }. Messages out: { alive } once the worker holds its lock (below); {
+// compiled } once it has compiled robot-import; { id, step } while it fetches robot-import; { id, started } when robot-import
 // starts; { id, progress: { step, share } } from robot-import's own progress (its step, empty
 // between steps, and the share of it done, 0 to 1, or -1 when not known); then { id, result:
 // { status, out, err, written } } (convert_run.js).
@@ -25,7 +26,8 @@ if (self.navigator.locks && self.name) {
 
 importScripts('convert_run.js', 'robot-import.js');
 
-// The compiled converter: a promise, made at the first conversion.
+// The compiled converter: a promise, made at the first conversion, or given by the page when an
+// earlier worker compiled it (a message { compiled }).
 let compiled = null;
 
 async function compile() {
@@ -37,12 +39,19 @@ async function compile() {
 }
 
 self.onmessage = async (event) => {
+  if (event.data.compiled) {
+    compiled = Promise.resolve(event.data.compiled);
+    return;
+  }
   const { id, command, name, files } = event.data;
   let result;
   try {
     if (!compiled) {
       self.postMessage({ id, step: 'fetching robot-import' });
       compiled = compile();
+      // Handed to the page, for the workers after this one (where a browser cannot pass a
+      // compiled module on, they fetch and compile it again).
+      compiled.then((wasm) => self.postMessage({ compiled: wasm })).catch(() => {});
     }
     const wasm = await compiled;
     self.postMessage({ id, started: true });

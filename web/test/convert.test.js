@@ -158,6 +158,37 @@ test('the converter is fetched at the first dropped model and not before; a drop
   }
 });
 
+// Waits until the page has no worker left running (playwright sees each dedicated worker until
+// it ends).
+async function noWorkerLeft(page) {
+  const deadline = Date.now() + 30000;
+  while (page.workers().length > 0) {
+    assert.ok(Date.now() < deadline, `${page.workers().length} worker(s) still running`);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+}
+
+test('each conversion\'s worker ends once it is done, giving its memory back, and the next one ' +
+     'reuses robot-import as the first worker compiled it', async () => {
+  const page = await openPage(suite.browser, suite.site.url, 800, 600);
+  try {
+    const asked = requests(page);
+    const files = [{ 'pyramid.stl': stl(pyramid()) }, { 'ball.stl': stl(sphere(12, 8)) }];
+    for (const [k, given] of files.entries()) {
+      await dropFiles(page, given);
+      await page.waitForFunction((n) => window.robotConvert &&
+                                 window.robotConvert.state.taken === n, k + 1);
+      const result = await converted(page);
+      assert.equal(result.state, 'done', result.line);
+      await noWorkerLeft(page);
+    }
+    assert.equal(asked.filter((name) => name === 'robot-import.wasm').length, 1,
+                 'robot-import.wasm fetched once for both conversions');
+  } finally {
+    await page.close();
+  }
+});
+
 test('a glTF chosen on the page with its .bin is converted byte for byte as by the native ' +
      'robot-import, simplified to fit, and the page says from how many triangles to how many',
      async () => {
