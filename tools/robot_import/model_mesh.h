@@ -26,6 +26,12 @@ constexpr size_t faceLimit = faceCapacity - 1;
 // Types
 // ---------------------------------------------------------------------------------------------
 
+// Gives the memory of `list` back at once, as soon as the next stage has what it needs (clear()
+// would keep its capacity).
+template <typename T> void release(std::vector<T> &list) {
+    std::vector<T>().swap(list);
+}
+
 // A record as printed: the keys of its numbers (decimal.h). Two records print alike exactly
 // when their keys are equal, byte for byte.
 using Key3 = std::array<int64_t, 3>;

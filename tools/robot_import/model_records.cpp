@@ -21,9 +21,9 @@ Mesh numberedMesh(std::vector<Key3> positions, const std::vector<unsigned> &posi
     mesh.positions = std::move(positions);
     std::vector<unsigned> texcoordOf, normalOf;
     mesh.texcoords = numberRecords(texcoordKeys, indices.data(), indices.size(), texcoordOf);
-    texcoordKeys = {};
+    release(texcoordKeys);
     mesh.normals = numberRecords(normalKeys, nullptr, normalKeys.size(), normalOf);
-    normalKeys = {};
+    release(normalKeys);
     mesh.faces.reserve(indices.size() / 3);
     for (size_t t = 0; t < indices.size() / 3; t++) {
         Face face;
@@ -53,13 +53,13 @@ Mesh buildMesh(ImportedTriangles &&source, const Placement &placement, DecimalKe
     std::vector<Key3> normalKeys =
         cornerNormals(source, placement, positionOf, positions.size(), keys, progress);
     std::vector<Key2> texcoordKeys(source.positions.size(), {keys.key(0), keys.key(0)});
-    source.positions = {};
-    source.normals = {};
-    source.hasNormal = {};
+    release(source.positions);
+    release(source.normals);
+    release(source.hasNormal);
     for (size_t i = 0; i < source.texcoords.size(); i++) {
         texcoordKeys[i] = {keys.key(source.texcoords[i].x), keys.key(source.texcoords[i].y)};
     }
-    source.texcoords = {};
+    release(source.texcoords);
     return numberedMesh(std::move(positions), positionOf, std::move(texcoordKeys),
                         std::move(normalKeys), corners);
 }

@@ -98,8 +98,8 @@ bool fitToCapacity(Mesh &mesh, DecimalKeys &keys, Progress &progress) {
     }
     // The faces and normals are all in `indices` and `normalSums` now.
     const size_t faceCount = mesh.faces.size();
-    mesh.faces = {};
-    mesh.normals = {};
+    release(mesh.faces);
+    release(mesh.normals);
     std::vector<Vec3> positions(vertexCount);
     for (size_t v = 0; v < vertexCount; v++) {
         positions[v] = valueOf(keys, mesh.positions[v]);
@@ -116,7 +116,7 @@ bool fitToCapacity(Mesh &mesh, DecimalKeys &keys, Progress &progress) {
                                          static_cast<float>(p.z)});
         }
         kept = simplifyIndices(indices, floats);
-        indices = {};
+        release(indices);
         progress.end();
         if (kept.empty()) {
             return false;

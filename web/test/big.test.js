@@ -13,7 +13,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { test } = require('node:test');
 
-const { browserSuite, openPage, nextFrame } = require('./harness.js');
+const { browserSuite, openPage, nextFrame, recordConvertLines } = require('./harness.js');
 const { readPpm, writePpm, flipRows, compare, levels, largestShare } = require('./frames.js');
 const { sphere, stl } = require('./models.js');
 
@@ -56,17 +56,7 @@ test(`a binary STL of ${(2 * segments * rings).toLocaleString('en')} triangles c
 
   const page = await openPage(suite.browser, suite.site.url, width, height);
   try {
-    // Every text the converter's line shows, recorded by the page as it changes.
-    await page.evaluate(() => {
-      window.convertLines = [];
-      new MutationObserver(() => {
-        const line = document.getElementById('convert');
-        const text = line ? line.firstChild.textContent : '';
-        if (text !== window.convertLines[window.convertLines.length - 1]) {
-          window.convertLines.push(text);
-        }
-      }).observe(document.body, { childList: true, characterData: true, subtree: true });
-    });
+    await recordConvertLines(page);
     await page.setInputFiles('#picker', path.join(dir, 'big.stl'));
     await page.waitForFunction(() => window.robotConvert &&
                                ['done', 'failed'].includes(window.robotConvert.state.state),

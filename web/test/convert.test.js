@@ -12,7 +12,7 @@ const os = require('node:os');
 const path = require('node:path');
 const { test } = require('node:test');
 
-const { browserSuite, openPage, waitForFrames, nextFrame, dropFiles } =
+const { browserSuite, openPage, waitForFrames, nextFrame, dropFiles, recordConvertLines } =
   require('./harness.js');
 const { readPpm, writePpm, flipRows, compare, levels, largestShare } =
   require('./frames.js');
@@ -414,17 +414,7 @@ test('a conversion of a few seconds shows robot-import\'s progress, its step and
   const dir = folderWith({ 'big.stl': stl(sphere(600, 400)) });
   const page = await openPage(suite.browser, suite.site.url, 800, 600);
   try {
-    // Every text the converter's line shows, recorded by the page as it changes.
-    await page.evaluate(() => {
-      window.convertLines = [];
-      new MutationObserver(() => {
-        const line = document.getElementById('convert');
-        const text = line ? line.firstChild.textContent : '';
-        if (text !== window.convertLines[window.convertLines.length - 1]) {
-          window.convertLines.push(text);
-        }
-      }).observe(document.body, { childList: true, characterData: true, subtree: true });
-    });
+    await recordConvertLines(page);
     await page.setInputFiles('#picker', path.join(dir, 'big.stl'));
     const result = await converted(page);
     assert.equal(result.state, 'done', result.line);

@@ -243,5 +243,20 @@ async function dropFiles(page, files) {
   await page.dispatchEvent('#viewer', 'drop', { dataTransfer: transfer });
 }
 
+// From now on, every text that the converter's line shows is recorded by the page, as it
+// changes, in window.convertLines.
+async function recordConvertLines(page) {
+  await page.evaluate(() => {
+    window.convertLines = [];
+    new MutationObserver(() => {
+      const line = document.getElementById('convert');
+      const text = line ? line.firstChild.textContent : '';
+      if (text !== window.convertLines[window.convertLines.length - 1]) {
+        window.convertLines.push(text);
+      }
+    }).observe(document.body, { childList: true, characterData: true, subtree: true });
+  });
+}
+
 module.exports = { browserSuite, serve, serveCompressed, launch, openPage, openPhonePage,
-                   waitForFrames, nextFrame, decodePng, dropFiles };
+                   waitForFrames, nextFrame, decodePng, dropFiles, recordConvertLines };
