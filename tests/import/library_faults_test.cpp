@@ -23,6 +23,15 @@ namespace {
 // Constants
 // ---------------------------------------------------------------------------------------------
 
+// Whether this build runs under AddressSanitizer (as robot-import, built alike, does).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool underAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool underAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool underAddressSanitizer = false;
+#endif
+
 // The time limit that the tests set for files that the library reads without end, in seconds:
 // short, and yet far beyond what the library takes on their other files.
 constexpr int testTimeLimit = 3;
@@ -183,6 +192,80 @@ TEST(LibraryFaultOnATerminal, ClearsTheProgressLine) {
               0u)
         << run.err;
     EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"endless.ply"});
+}
+
+// A binary STL of a `side` x `side` grid of vertices on a gentle bowl (no two vertices alike),
+// two triangles a square: 2 x (side - 1)^2 triangles, 84 + 50 bytes each and a header.
+std::string gridStl(int side) {
+    const auto count = static_cast<uint32_t>(2 * (side - 1) * (side - 1));
+    std::string bytes(80, ' ');
+    appendLittleEndian(bytes, count, 4);
+    const auto point = [side](int i, int j) {
+        const float x = static_cast<float>(i) / static_cast<float>(side);
+        const float z = static_cast<float>(j) / static_cast<float>(side);
+        return std::vector<float>{x, x * x + z * z, z};
+    };
+    const auto put = [&bytes](const std::vector<std::vector<float>> &corners) {
+        // The normal is left zero: the library makes none from it, and robot-import its own.
+        std::vector<float> values(3, 0.0f);
+        for (const auto &corner : corners) {
+            values.insert(values.end(), corner.begin(), corner.end());
+        }
+        for (const float v : values) {
+            uint32_t bits = 0;
+            std::memcpy(&bits, &v, 4);
+            appendLittleEndian(bytes, bits, 4);
+        }
+        appendLittleEndian(bytes, 0, 2);
+    };
+    for (int i = 0; i + 1 < side; i++) {
+        for (int j = 0; j + 1 < side; j++) {
+            put({point(i, j), point(i, j + 1), point(i + 1, j)});
+            put({point(i + 1, j), point(i, j + 1), point(i + 1, j + 1)});
+        }
+    }
+    return bytes;
+}
+
+// Memory that runs out, in the library's reading or in robot-import's own work, is told in one
+// line that says so, with status 1 and nothing written: not as a crash of the library, nor as a
+// damaged file. robot-import runs under a limit of its address space (prlimit) from one too
+// small to start the reading to one that is enough, in steps of 8 MiB, so that the limit is met
+// at every stage of the work. Address-space limits and the sanitizers' shadow memory exclude
+// each other: that build skips it.
+TEST(MemoryRunningOut, IsToldInOneLineAtEveryStage) {
+    if (underAddressSanitizer) {
+        GTEST_SKIP() << "an address-space limit does not work under AddressSanitizer";
+    }
+    const TempDir dir;
+    // 2 x 299^2 = 178,802 triangles, 8.9 MB.
+    writeFile(dir.file("grid.stl"), gridStl(300));
+    int failed = 0, converted = 0;
+    for (int mib = 40; mib <= 200; mib += 8) {
+        SCOPED_TRACE(std::to_string(mib) + " MiB");
+        writeFile(dir.file("head.obj"), earlierModel);
+        ChildProcess process("prlimit",
+                             {"--as=" + std::to_string(mib * 1048576L), ROBOT_IMPORT_BINARY,
+                              "model", "grid.stl", "--time-limit", std::to_string(longTimeLimit)},
+                             dir.path(), "");
+        ASSERT_TRUE(process.waitForExit(runBoundMs));
+        ASSERT_TRUE(process.exitedNormally()) << process.standardError();
+        if (process.exitStatus() == 0) {
+            converted++;
+            EXPECT_NE(readFile(dir.file("head.obj")), earlierModel);
+            continue;
+        }
+        failed++;
+        EXPECT_EQ(process.exitStatus(), 1);
+        EXPECT_EQ(process.standardError(),
+                  "robot-import: grid.stl: ran out of memory while converting it\n");
+        EXPECT_EQ(process.standardOutput(), "");
+        EXPECT_EQ(readFile(dir.file("head.obj")), earlierModel);
+        EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"grid.stl", "head.obj"}));
+    }
+    // The limits spanned both outcomes.
+    EXPECT_GT(failed, 0);
+    EXPECT_GT(converted, 0);
 }
 
 // Every seed of the fuzzer's corpus is a sound model in its format, and converts.

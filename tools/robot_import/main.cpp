@@ -249,8 +249,8 @@ int runModel(const std::vector<std::string> &args) {
     const std::string &input = a.operands[0];
     const std::string output = a.outputGiven ? a.output : headModelFile;
     const long long timeLimit = a.timeLimitGiven ? a.timeLimit : timeLimitOf(input);
-    return runGuarded(input, output, timeLimit,
-                      [&] { return importModel(input, output, options); });
+    const auto work = [&] { return importModel(input, output, options); };
+    return runGuarded(input, output, timeLimit, [&] { return withinMemory(input, work); });
 }
 
 int runTexture(const std::vector<std::string> &args) {
@@ -268,7 +268,9 @@ int runTexture(const std::vector<std::string> &args) {
     }
     TextureOptions options;
     options.floor = a.floor;
-    return importTexture(a.operands[0], a.outputGiven ? a.output : wallImageFile, options);
+    const std::string &input = a.operands[0];
+    const std::string output = a.outputGiven ? a.output : wallImageFile;
+    return withinMemory(input, [&] { return importTexture(input, output, options); });
 }
 
 int runCheck(const std::vector<std::string> &args) {

@@ -5,6 +5,7 @@
 // (model_normals.h), the records numbered (model_records.h), the model simplified to fit
 // (model_simplify.h) and written (model_dialect.h).
 #include <cstdio>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -60,6 +61,9 @@ bool importScene(const std::string &input, const ModelOptions &options, Progress
         progress.begin("reading " + (slash == std::string::npos ? input : input.substr(slash + 1)));
         const aiScene *scene = importer.ReadFile(input, modelImportSteps);
         progress.end();
+        if (scene == nullptr && memoryRanOut(importer.GetErrorString())) {
+            throw std::bad_alloc();
+        }
         if (scene == nullptr) {
             tellUser(input + ": cannot read it as a model: " + importer.GetErrorString());
             return false;

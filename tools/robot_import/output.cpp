@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -81,6 +83,22 @@ std::string counted(long long count, const char *one, const char *many) {
 
 void tellUser(const std::string &message) {
     std::fprintf(stderr, "%s: %s\n", programName, message.c_str());
+}
+
+int withinMemory(const std::string &input, const std::function<int()> &work) {
+    try {
+        return work();
+    } catch (const std::bad_alloc &) {
+        // The page's converter recognises these words, and adds its own memory's size.
+        tellUser(input + ": ran out of memory while converting it");
+    } catch (const std::length_error &) {
+        tellUser(input + ": ran out of memory while converting it");
+    }
+    return exitFailed;
+}
+
+bool memoryRanOut(const std::string &error) {
+    return error == std::bad_alloc().what();
 }
 
 bool checkInputAndOutput(const std::string &input, const std::string &output) {

@@ -2,6 +2,7 @@
 // viewer reads, "head.obj" and "wall7.bmp", and the check of what the viewer will make of them.
 #pragma once
 
+#include <functional>
 #include <string>
 
 // ---------------------------------------------------------------------------------------------
@@ -66,6 +67,15 @@ std::string counted(long long count, const char *one, const char *many);
 // Prints "robot-import: `message`" on standard error: why a command failed, or what the user
 // should know of its work (a model simplified, a picture's transparency left out).
 void tellUser(const std::string &message);
+
+// Runs `work`, a command's conversion of `input`, and returns its exit status; when memory runs
+// out in it (in the library's reading or in robot-import's own work), tells the user so in one
+// line that names `input` instead, and returns exitFailed. A failure of the library's reading
+// that is its memory running out is passed on by throwing std::bad_alloc (memoryRanOut).
+int withinMemory(const std::string &input, const std::function<int()> &work);
+
+// Whether the library's error `error` (its reading failed) is its memory running out.
+bool memoryRanOut(const std::string &error);
 
 // Checks, before any work, that `input` is a regular file that can be read and that `output`
 // is not the same file (nor a directory). Tells the user why and returns false when it is not so.
