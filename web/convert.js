@@ -85,9 +85,10 @@ window.robotConvert = (function () {
 
   // What tests and the benchmark read: 'idle', 'converting', 'done', 'failed' or 'cancelled'
   // after the last files; what robot-import said; how many drops or choices were taken, how
-  // long the last took, from the files handed over to the viewer's files ready (milliseconds),
-  // and how many frames the viewer drew meanwhile.
-  const state = { state: 'idle', said: '', taken: 0, ms: 0, frames: 0 };
+  // long the last took, from the drop or choice to the viewer's files ready (milliseconds),
+  // how many frames the viewer drew meanwhile, and the largest WebAssembly memory that one of
+  // its conversions held (bytes).
+  const state = { state: 'idle', said: '', taken: 0, ms: 0, frames: 0, memory: 0 };
 
   function show(message) {
     text.textContent = message;
@@ -122,6 +123,11 @@ window.robotConvert = (function () {
     shown = null;
     cancel.remove();
     clearInterval(redrawTimer);
+  }
+
+  // The size of a given file, bytes or a File, in bytes.
+  function sizeOf(data) {
+    return data instanceof Blob ? data.size : data.length;
   }
 
   function typeOf(name) {
@@ -227,12 +233,25 @@ window.robotConvert = (function () {
     current = record;
   }
 
-  // Ends the worker `record`, whose conversions are all done: the next file starts a fresh one.
+  // Ends the worker `record`, whose conversions are all done, and starts the next file's: it
+  // loads robot-import's script and takes its compiled WebAssembly while nothing converts.
   function retireWorker(record) {
     record.ended = true;
     record.worker.terminate();
     if (current === record) {
       current = null;
+      startWorker();
+    }
+  }
+
+  // Files are coming (dragged over the page, or the picker opened): a worker is started, and
+  // robot-import fetched and compiled in it, if that is not done yet.
+  function prepare() {
+    if (!current) {
+      startWorker();
+    }
+    if (!compiled) {
+      current.worker.postMessage({ compile: true });
     }
   }
 
@@ -257,7 +276,7 @@ window.robotConvert = (function () {
     }
     const id = nextId++;
     return new Promise((resolve) => {
-      waiting.set(id, Object.assign({ command, name, size: files[name].length, resolve,
+      waiting.set(id, Object.assign({ command, name, size: sizeOf(files[name]), resolve,
                                       timer: 0 }, hooks));
       current.worker.postMessage({ id, command, name, files });
     });
@@ -298,12 +317,14 @@ window.robotConvert = (function () {
     link.href = downloads[name];
   }
 
-  // Converts what needs it of the files of a drop or a choice (name -> bytes). Resolves to the
+  // Converts what needs it of the files of a drop or a choice (name -> bytes, or the File itself
+  // for those that robot-import reads). Resolves to the
   // viewer's files to start with (name -> bytes), or null when there are none (the line says
   // why).
   async function take(given) {
-    const began = performance.now();
+    const began = window.robotPage.takenAt || performance.now();
     const framesBefore = window.robotPage.frames;
+    state.memory = 0;
     try {
       return await convert(given);
     } finally {
@@ -346,7 +367,7 @@ window.robotConvert = (function () {
       }
       const name = names.find((n) => types.includes(typeOf(n)));
       if (name) {
-        conversions.push({ command, output, name, bytes: given[name].length });
+        conversions.push({ command, output, name, bytes: sizeOf(given[name]) });
       }
     }
     if (conversions.length === 0 && Object.keys(viewerFiles).length === 0) {
@@ -361,6 +382,7 @@ window.robotConvert = (function () {
     for (const c of conversions) {
       const result = await runShown(c, given);
       stopShowing();
+      state.memory = Math.max(state.memory, result.memory || 0);
       if (result.cancelled) {
         state.said = '';
         state.state = 'cancelled';
@@ -386,5 +408,5 @@ window.robotConvert = (function () {
     return viewerFiles;
   }
 
-  return { take, state, modelTypes, pictureTypes };
+  return { take, prepare, state, modelTypes, pictureTypes };
 })();

@@ -4,12 +4,18 @@
 // (convert_worker.js) and the tests under node (test/run_import.js) both run it this way.
 'use strict';
 
-// `create`: createRobotImport. `files`: name -> bytes, written into the instance's working
-// directory. `args`: the command line after the program's name. `moduleOptions`: more of the
+// `create`: createRobotImport. `files`: name -> bytes (written into the instance's working
+// directory) or name -> Blob (a dropped File: read by robot-import from where the browser holds
+// it, through a link in the working directory, without a copy made first; in a worker only). `args`: the command line after the program's name. `moduleOptions`: more of the
 // module's settings (the worker's already compiled WebAssembly). Resolves to
-// { status, out, err, written, fault }: robot-import's exit status, standard output and error,
-// the files of the working directory that it wrote (name -> bytes), and, when the module itself
-// ended under it, the runtime's words for why (else null).
+// { status, out, err, written, fault, memory }: robot-import's exit status, standard output and
+// error, the files of the working directory that it wrote (name -> bytes), when the module
+// itself ended under it the runtime's words for why (else null), and the size of its
+// WebAssembly memory at the end, in bytes: the most it held at once (it grows, never shrinks).
+function isBlob(data) {
+  return typeof Blob !== 'undefined' && data instanceof Blob;
+}
+
 async function runRobotImport(create, files, args, moduleOptions) {
   let out = '';
   let err = '';
@@ -27,8 +33,21 @@ async function runRobotImport(create, files, args, moduleOptions) {
   }, moduleOptions || {}));
   module.FS.mkdir('/work');
   module.FS.chdir('/work');
-  for (const [name, bytes] of Object.entries(files)) {
-    module.FS.writeFile(name, bytes);
+  const blobs = Object.entries(files).filter(([, data]) => isBlob(data));
+  if (blobs.length > 0) {
+    module.FS.mkdir('/given');
+    module.FS.mount(module.WORKERFS, { blobs: blobs.map(([name, data]) => ({ name, data })) },
+                    '/given');
+  }
+  for (const [name, data] of Object.entries(files)) {
+    if (isBlob(data)) {
+      module.FS.symlink('/given/' + name, name);
+    } else {
+      // canOwn: the file system keeps the bytes given instead of a copy of them.
+      const stream = module.FS.open(name, 'w');
+      module.FS.write(stream, data, 0, data.length, 0, true);
+      module.FS.close(stream);
+    }
   }
   try {
     const returned = module.callMain(args);
@@ -47,16 +66,18 @@ async function runRobotImport(create, files, args, moduleOptions) {
   }
   const written = {};
   for (const name of module.FS.readdir('.')) {
-    if (name === '.' || name === '..' || !module.FS.isFile(module.FS.stat(name).mode)) {
+    // Not its folders, nor the links to the Blobs given (a file written over one replaces it).
+    if (name === '.' || name === '..' || !module.FS.isFile(module.FS.lstat(name).mode)) {
       continue;
     }
     const bytes = module.FS.readFile(name);
     const given = files[name];
-    if (!given || given.length !== bytes.length || given.some((b, k) => b !== bytes[k])) {
+    if (!given || isBlob(given) || given.length !== bytes.length ||
+        given.some((b, k) => b !== bytes[k])) {
       written[name] = bytes;
     }
   }
-  return { status, out, err, written, fault };
+  return { status, out, err, written, fault, memory: module.HEAP8.length };
 }
 
 if (typeof module === 'object' && module.exports) {

@@ -4,9 +4,10 @@
 // converting; its WebAssembly is fetched and compiled then, once, and every conversion runs in a
 // fresh instance of it (its own file system, and its memory given back when it ends).
 //
-// Messages in: { compiled } (robot-import's compiled WebAssembly, from an earlier worker); { id,
-// command ('model' or 'texture'), name (the file to convert), files (name -> bytes: that file and
-// any it refers to) }. Messages out: { alive } once the worker holds its lock (below); {
+// Messages in: { compiled } (robot-import's compiled WebAssembly, from an earlier worker);
+// { compile } (fetch and compile it now: files are coming); { id, command ('model' or
+// 'texture'), name (the file to convert), files (name -> bytes or File: that file and any it
+// refers to) }. Messages out: { alive } once the worker holds its lock (below); {
 // compiled } once it has compiled robot-import; { id, step } while it fetches robot-import; { id, started } when robot-import
 // starts; { id, progress: { step, share } } from robot-import's own progress (its step, empty
 // between steps, and the share of it done, 0 to 1, or -1 when not known); then { id, result:
@@ -38,9 +39,23 @@ async function compile() {
   return WebAssembly.compile(await response.arrayBuffer());
 }
 
+// Starts fetching and compiling robot-import, unless that is done or under way. The compiled
+// module is handed to the page, for the workers after this one (where a browser cannot pass a
+// compiled module on, they fetch and compile it again).
+function startCompiling() {
+  if (!compiled) {
+    compiled = compile();
+    compiled.then((wasm) => self.postMessage({ compiled: wasm })).catch(() => {});
+  }
+}
+
 self.onmessage = async (event) => {
   if (event.data.compiled) {
     compiled = Promise.resolve(event.data.compiled);
+    return;
+  }
+  if (event.data.compile) {
+    startCompiling();
     return;
   }
   const { id, command, name, files } = event.data;
@@ -48,10 +63,7 @@ self.onmessage = async (event) => {
   try {
     if (!compiled) {
       self.postMessage({ id, step: 'fetching robot-import' });
-      compiled = compile();
-      // Handed to the page, for the workers after this one (where a browser cannot pass a
-      // compiled module on, they fetch and compile it again).
-      compiled.then((wasm) => self.postMessage({ compiled: wasm })).catch(() => {});
+      startCompiling();
     }
     const wasm = await compiled;
     self.postMessage({ id, started: true });

@@ -59,7 +59,7 @@
   // next frame drawn, read back before the browser shows it. The times,
   // in ms from navigation start, of the current program's start: ready (downloaded, compiled,
   // its files written; main is about to run), started (main has returned: the start-up routine
-  // is done) and its first frame drawn.
+  // is done) and its first frame drawn; and when the last files were dropped or chosen.
   const robotPage = (window.robotPage = {
     state: 'loading',
     starts: 0,
@@ -67,6 +67,7 @@
     readyAt: 0,
     startedAt: 0,
     firstFrameAt: 0,
+    takenAt: 0,
     keyFrames: [],
     grabRequests: [],
     nextFrame() {
@@ -91,13 +92,14 @@
   }
 
   // The loading line, from the bytes of the start's downloads: of how many, when the server
-  // said each file's size; so far, when it did not for some (a compressed answer's length is
-  // not the file's).
+  // said the size of each file that it has answered for (a file not answered yet counts once
+  // its answer comes); so far, when it did not for some (a compressed answer's length is not
+  // the file's).
   function showLoading() {
     const files = Object.values(downloads);
     const got = files.reduce((sum, file) => sum + file.got, 0);
-    const sizes = files.every((file) => file.size > 0);
-    const size = files.reduce((sum, file) => sum + file.size, 0);
+    const sizes = files.every((file) => file.size !== 0);
+    const size = files.reduce((sum, file) => sum + Math.max(file.size, 0), 0);
     loading.textContent = sizes ? `Loading the viewer: ${kib(got)} of ${kib(size)}`
                                 : `Loading the viewer: ${kib(got)} so far`;
   }
@@ -111,7 +113,8 @@
   // its bytes, or rejects with an error whose message names the file and says why, in words
   // (the why alone is its `reason`).
   async function download(name) {
-    const file = (downloads[name] = { got: 0, size: 0 });
+    // size: the file's bytes as the server said; 0 when it did not, -1 until it has answered.
+    const file = (downloads[name] = { got: 0, size: -1 });
     const failed = (reason) =>
       Object.assign(new Error(`${name} could not be downloaded: ${reason}`), { reason });
     let response = null;
@@ -461,15 +464,39 @@
     }
   }
 
-  // Reads a dropped or chosen file whole: its bytes; or null, when the browser cannot read it,
-  // after a line that says which file and why.
+  // The largest file that the converter takes, in bytes: its memory ends at 4 GiB, and it holds
+  // the whole file there beside the model that it makes of it.
+  const largestToConvert = 2 * 1024 ** 3;
+
+  // Says that `file` could not be read, and why (`error`: what reading it gave).
+  function unreadable(file, error) {
+    say(`${file.name} could not be read: ${unreadableReason(error)}. ` +
+        'The viewer goes on as it was.', fileLineSeconds);
+    return null;
+  }
+
+  // A dropped or chosen file, for the viewer or the converter: the viewer's own two files read
+  // whole (their bytes); any other the file itself, which the converter reads from where the
+  // browser holds it, once a first byte of it has been read here. Null, when the browser cannot
+  // read it, after a line that says which file and why.
   async function readFile(file) {
     try {
-      return new Uint8Array(await file.arrayBuffer());
+      if (file.name === modelName || file.name === imageName) {
+        return new Uint8Array(await file.arrayBuffer());
+      }
+      if (file.size > largestToConvert) {
+        return unreadable(file, new RangeError());
+      }
+      // Its first byte, read here so that a file that cannot be read is said at once. Chromium
+      // gives a file removed since it was chosen the size 0, or no bytes of a part of it, with
+      // no error: an empty file is read whole, which gives the error.
+      const first = await (file.size > 1 ? file.slice(0, 1) : file).arrayBuffer();
+      if (first.byteLength < Math.min(1, file.size)) {
+        throw new DOMException(file.name, 'NotFoundError');
+      }
+      return file;
     } catch (error) {
-      say(`${file.name} could not be read: ${unreadableReason(error)}. ` +
-          'The viewer goes on as it was.', fileLineSeconds);
-      return null;
+      return unreadable(file, error);
     }
   }
 
@@ -478,15 +505,16 @@
   // first (convert.js); the viewer starts afresh only when there is something to show, and goes
   // on as it was otherwise.
   async function takeFiles(list) {
+    robotPage.takenAt = performance.now();
     // The files themselves, now: the picker's list empties when it is reset.
     const chosen = Array.from(list);
     const given = {};
     for (const file of chosen) {
-      const bytes = await readFile(file);
-      if (!bytes) {
+      const data = await readFile(file);
+      if (!data) {
         return;
       }
-      given[file.name] = bytes;
+      given[file.name] = data;
     }
     let files = null;
     try {
@@ -584,11 +612,17 @@
     }
   }, true);
   window.addEventListener('dragover', (event) => event.preventDefault());
+  // Files are coming: the converter is fetched and compiled while they are dragged or chosen.
+  const prepareConverter = () => loadConverter().then((c) => c.prepare(), () => {});
+  window.addEventListener('dragenter', prepareConverter);
   window.addEventListener('drop', (event) => {
     event.preventDefault();
     takeFiles(event.dataTransfer.files);
   });
-  document.getElementById('choose').addEventListener('click', () => picker.click());
+  document.getElementById('choose').addEventListener('click', () => {
+    prepareConverter();
+    picker.click();
+  });
   picker.addEventListener('change', () => {
     takeFiles(picker.files);
     picker.value = '';

@@ -158,19 +158,21 @@ test('the converter is fetched at the first dropped model and not before; a drop
   }
 });
 
-// Waits until the page has no worker left running (playwright sees each dedicated worker until
-// it ends).
-async function noWorkerLeft(page) {
+// Waits until the one worker left running on the page (playwright sees each dedicated worker
+// until it ends) is `worker`.
+async function onlyWorkerLeft(page, worker) {
   const deadline = Date.now() + 30000;
-  while (page.workers().length > 0) {
-    assert.ok(Date.now() < deadline, `${page.workers().length} worker(s) still running`);
+  while (page.workers().length !== 1 || page.workers()[0] !== worker) {
+    assert.ok(Date.now() < deadline, `${page.workers().length} worker(s) running`);
     await new Promise((resolve) => setTimeout(resolve, 100));
   }
 }
 
-test('each conversion\'s worker ends once it is done, giving its memory back, and the next one ' +
-     'reuses robot-import as the first worker compiled it', async () => {
+test('each conversion\'s worker ends once it is done, giving its memory back; a fresh one waits ' +
+     'for the next file, with robot-import as the first worker compiled it', async () => {
   const page = await openPage(suite.browser, suite.site.url, 800, 600);
+  const started = [];
+  page.on('worker', (worker) => started.push(worker));
   try {
     const asked = requests(page);
     const files = [{ 'pyramid.stl': stl(pyramid()) }, { 'ball.stl': stl(sphere(12, 8)) }];
@@ -180,7 +182,9 @@ test('each conversion\'s worker ends once it is done, giving its memory back, an
                                  window.robotConvert.state.taken === n, k + 1);
       const result = await converted(page);
       assert.equal(result.state, 'done', result.line);
-      await noWorkerLeft(page);
+      // The first drop started a worker; each conversion's end, one more: the last, alone.
+      await onlyWorkerLeft(page, started[k + 1]);
+      assert.equal(started.length, k + 2);
     }
     assert.equal(asked.filter((name) => name === 'robot-import.wasm').length, 1,
                  'robot-import.wasm fetched once for both conversions');
@@ -265,7 +269,7 @@ for (const [name, bytes, said] of [
   ['broken.glb', Buffer.from('glTF\x02\x00\x00\x00 not really a binary glTF', 'latin1'),
    /robot-import: broken\.glb: cannot read it as a model: .+/],
   ['huge.ply', tooLarge,
-   new RegExp('huge\\.ply: cannot read it as a model: std::bad_alloc: the model is too large ' +
+   new RegExp('huge\\.ply: ran out of memory while converting it: the model is too large ' +
               `for the browser's memory \\(a file of ${Math.ceil(tooLarge.length / 1e3)} KB; ` +
               'the converter has 4 GiB\\)')],
   ['notes.txt', Buffer.from('no model here\n'), /robot-import reads none of these: notes\.txt/],
