@@ -216,7 +216,7 @@ bench-web: web-test-setup ## The page beside the desktop viewer, a floor and a b
 bench-import: ## robot-import on a million triangles beside its libraries alone (BENCH_IMPORT_ARGS)
 	@$(DEPS) build import bench-import
 	$(DESKTOP)
-	$(BUILD) --target robot-import import_bench_sphere import_bench_libraries \
+	$(BUILD) --target robot-import import_bench_sphere import_bench_libraries import_bench_export \
 	  import_bench_steps
 	bench/import/run.py --build $(BUILD_DIR) --out $(BENCH_OUT)/$@.md $(BENCH_IMPORT_ARGS)
 

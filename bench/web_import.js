@@ -2,16 +2,18 @@
 // which `make bench` calls): the converter's size, raw and gzipped, and what the page's first
 // load fetches; the time of a conversion in the page (headless Chromium, the file chosen on the
 // page until the viewer's files are ready) against the native robot-import's on the same files:
-// a glTF of 100,000 triangles, the importer benchmark's OBJ sphere of a million, and binary STL
-// spheres of 1, 2.5 and 5 million triangles; the frames the page draws meanwhile; and the
-// largest binary STL sphere that the page converts.
+// a glTF of 100,000 triangles, the importer benchmark's OBJ sphere of a million, binary STL
+// spheres of 1, 2.5 and 5 million triangles, and a glTF and an OBJ sphere of 3 million; the
+// frames the page draws meanwhile; the memory each took, the page's (its converter's
+// WebAssembly memory, and the browser's processes together) beside the native robot-import's;
+// and the largest binary STL sphere that the page converts.
 //
 // Usage: node bench/web_import.js [--out FILE] [--runs N] [--largest MILLIONS]
 // Environment: as for the browser tests (web/test/convert.test.js), and ROBOT_SPHERE, the
 // importer benchmark's sphere writer (import_bench_sphere).
 'use strict';
 
-const { execFileSync } = require('node:child_process');
+const { execFileSync, spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
@@ -58,16 +60,61 @@ function nativeMs(dir, input, count) {
   return median(times);
 }
 
+// The native robot-import's peak memory on `input` in `dir` (GNU time's maximum resident
+// set of one run), in bytes.
+function nativePeak(dir, input) {
+  const result = spawnSync('/usr/bin/time', ['-f', '%M', nativeImport, 'model', input, '-o',
+                                             'native.obj'],
+                           { cwd: dir, stdio: ['ignore', 'ignore', 'pipe'], encoding: 'utf8' });
+  if (result.status !== 0) {
+    throw new Error(`robot-import model ${input}: ${result.stderr}`);
+  }
+  return 1024 * Number(result.stderr.trim().split('\n').pop());
+}
+
+// The resident memory of the browser's processes together (every process named chromium or
+// chrome: the benchmark's browser is the only one running), in bytes.
+function browserResident() {
+  let total = 0;
+  for (const pid of fs.readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
+    try {
+      const status = fs.readFileSync(`/proc/${pid}/status`, 'utf8');
+      if (/^Name:\s*(chromium|chrome)/m.test(status)) {
+        total += 1024 * Number((/^VmRSS:\s*(\d+)/m.exec(status) || [0, 0])[1]);
+      }
+    } catch {
+      // The process ended meanwhile.
+    }
+  }
+  return total;
+}
+
+// How often the browser's memory is sampled during a conversion, in milliseconds.
+const sampleInterval = 100;
+
 // Chooses `files` (paths) on the page and waits for the converter: { ms, state, said,
-// frames } (frames: those the viewer drew meanwhile).
+// frames, memory, browserPeak } (frames: those the viewer drew meanwhile; memory: the largest
+// WebAssembly memory of the converter; browserPeak: the most that the browser's processes
+// held together during it, above what they held before, in bytes).
 async function convertOnPage(page, files) {
   const taken = await page.evaluate(() => (window.robotConvert ? window.robotConvert.state.taken
                                                                 : 0));
-  await page.setInputFiles('#picker', files);
-  await page.waitForFunction((n) => window.robotConvert && window.robotConvert.state.taken > n,
-                             taken, { timeout: 600000 });
-  return page.evaluate(() => ({ ...window.robotConvert.state }));
+  const before = browserResident();
+  let peak = before;
+  const sampler = setInterval(() => { peak = Math.max(peak, browserResident()); },
+                              sampleInterval);
+  try {
+    await page.setInputFiles('#picker', files);
+    await page.waitForFunction((n) => window.robotConvert && window.robotConvert.state.taken > n,
+                               taken, { timeout: 600000 });
+  } finally {
+    clearInterval(sampler);
+  }
+  const state = await page.evaluate(() => ({ ...window.robotConvert.state }));
+  return { ...state, browserPeak: peak - before };
 }
+
+const mib = (bytes) => `${(bytes / 2 ** 20).toFixed(0)} MiB`;
 
 async function main() {
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'robot-bench-convert-'));
@@ -108,10 +155,17 @@ async function main() {
     fs.writeFileSync(path.join(work, 'ball.gltf'), json);
     fs.writeFileSync(path.join(work, 'ball.bin'), bin);
     execFileSync(sphereWriter, ['1000', '500', path.join(work, 'sphere.obj')]);
+    execFileSync(sphereWriter, ['1500', '1000', path.join(work, 'sphere3.gltf')]);
+    execFileSync(sphereWriter, ['1500', '1000', path.join(work, 'sphere3.obj')]);
+    const megabytes = (...names) => (names.reduce((sum, name) =>
+      sum + fs.statSync(path.join(work, name)).size, 0) / 1e6).toFixed(0) + ' MB';
     // Each model with how often it is converted: the largest once (a minute or more each).
     const models = [
       ['glTF, 100,000 triangles (ball.gltf and ball.bin)', ['ball.gltf', 'ball.bin'], runs],
       ['OBJ sphere, 1,000,000 triangles (the importer benchmark\'s)', ['sphere.obj'], runs],
+      [`glTF sphere, 3,000,000 triangles (${megabytes('sphere3.gltf', 'sphere3.bin')})`,
+       ['sphere3.gltf', 'sphere3.bin'], 1],
+      [`OBJ sphere, 3,000,000 triangles (${megabytes('sphere3.obj')})`, ['sphere3.obj'], 1],
     ];
     for (const [segments, rings, count] of [[1000, 500, runs], [1250, 1000, 1], [2500, 1000, 1]]) {
       const name = `sphere-${2 * segments * rings}.stl`;
@@ -125,10 +179,18 @@ async function main() {
                                              path.join(work, 'ball.bin')]);
     lines.push(`The first file (the glTF) took ${first.ms.toFixed(0)} ms in the page, fetching ` +
                'and compiling the converter included (from this machine\'s own server).', '');
-    lines.push(`Conversions of each (median of ${runs}; of the 2.5 and 5 million-triangle ` +
-               'spheres one), model command, wall time:', '',
+    lines.push(`Conversions of each (median of ${runs}; of the 3 and 5 million-triangle ` +
+               'spheres and of the 2.5 million one), model command, wall time in the page from ' +
+               'the choice of the files to the viewer\'s files ready:', '',
                '| model | native robot-import | in the page | page / native | frames drawn ' +
                'meanwhile |', '| --- | --- | --- | --- | --- |');
+    const memoryLines = ['Peak memory of the same conversions (the last run of each): the ' +
+      'native robot-import\'s maximum resident set (GNU time); in the page, the converter\'s ' +
+      'WebAssembly memory at its end (it never shrinks), and the most that all the browser\'s ' +
+      `processes held together above what they held before the file was chosen (sampled every ` +
+      `${sampleInterval} ms):`, '',
+      '| model | native | page: converter | page: browser | converter, bytes a triangle |',
+      '| --- | --- | --- | --- | --- |'];
     await page.close();
     // Each model in a page of its own, its converter fetched and compiled by a first small file:
     // what one page's conversions leave in memory (old instances of the converter not yet
@@ -153,12 +215,17 @@ async function main() {
       const frames = median(results.map((r) => r.frames));
       lines.push(`| ${label} | ${native.toFixed(0)} ms | ${ms.toFixed(0)} ms | ` +
                  `${(ms / native).toFixed(2)} | ${frames} in ${(ms / 1000).toFixed(1)} s |`);
+      const last = results[results.length - 1];
+      const triangles = Number(/([\d,]+) triangles/.exec(label)[1].replace(/,/g, ''));
+      memoryLines.push(`| ${label} | ${mib(nativePeak(work, files[0]))} | ${mib(last.memory)} | ` +
+                       `${mib(last.browserPeak)} | ${(last.memory / triangles).toFixed(0)} |`);
     }
-    lines.push('');
+    lines.push('', ...memoryLines, '');
 
     // The largest model: binary STL spheres of growing size beyond those above, until one fails.
     lines.push('Binary STL spheres of growing size, converted in the page:', '',
-               '| triangles | file | in the page | result |', '| --- | --- | --- | --- |');
+               '| triangles | file | in the page | converter\'s memory | result |',
+               '| --- | --- | --- | --- | --- |');
     const larger = [[3000, 1250], [4000, 1250], [6000, 1250], [8000, 1250]]
       .filter(([segments, rings]) => 2 * segments * rings <= largest * 1e6);
     for (const [segments, rings] of larger) {
@@ -170,7 +237,7 @@ async function main() {
       await stlPage.close();
       const ok = result.state === 'done';
       lines.push(`| ${(2 * segments * rings).toLocaleString('en')} | ${(size / 1e6).toFixed(0)} ` +
-                 `MB | ${(result.ms / 1000).toFixed(1)} s | ` +
+                 `MB | ${(result.ms / 1000).toFixed(1)} s | ${mib(result.memory)} | ` +
                  `${ok ? 'converted' : result.said.replace(/\|/g, '\\|')} |`);
       fs.rmSync(file);
       if (!ok) {

@@ -7,8 +7,8 @@ same without the library's normals: the least that any importer on these librari
 
 Times come from hyperfine, both commands in one run; peak memory (maximum resident set) from
 GNU time's %M, the programs alternating, the median of the rounds. Then robot-import's peak
-memory on the same sphere as a binary STL and as a glTF too, in bytes a triangle (target: at
-most 400), with where the library's part of it goes (import_bench_steps: the file read, then
+memory on the same sphere in every format of FORMATS, in bytes a triangle (target: at most
+400), with where the library's part of it goes (import_bench_steps: the file read, then
 each import step). Writes its Markdown section to the output file and prints it. The targets:
 robot-import takes at most 1.5 times the libraries' time and at most twice their peak memory.
 
@@ -33,8 +33,12 @@ MEMORY_TARGET = 2.0
 # The most memory robot-import may use at its peak, in bytes a triangle of the model.
 BYTES_PER_TRIANGLE_TARGET = 400
 
-# The formats whose peak memory is measured, by the sphere file's extension.
-FORMATS = {"binary STL": "stl", "OBJ": "obj", "glTF (with its .bin)": "gltf"}
+# The formats whose peak memory is measured, by the sphere file's extension: those that
+# import_bench_sphere writes, then those that the library's own exporters write from its OBJ
+# (import_bench_export).
+FORMATS = {"binary STL": "stl", "OBJ": "obj", "glTF (with its .bin)": "gltf",
+           "binary PLY": "ply", "Collada (DAE)": "dae", "FBX (ASCII)": "fbx", "3DS": "3ds"}
+EXPORTED = ("ply", "dae", "fbx", "3ds")
 
 
 def peak_kib(command):
@@ -56,6 +60,7 @@ def main():
     libraries = os.path.join(build, "bench", "import", "import_bench_libraries")
     sphere = os.path.join(build, "bench", "import", "import_bench_sphere")
     steps = os.path.join(build, "bench", "import", "import_bench_steps")
+    exporter = os.path.join(build, "bench", "import", "import_bench_export")
     out = os.path.abspath(args.out or os.path.join(build, "bench-results", "bench-import.md"))
     os.makedirs(os.path.dirname(out), exist_ok=True)
 
@@ -88,7 +93,9 @@ def main():
         formats = []
         for label, extension in FORMATS.items():
             file = os.path.join(work, "sphere." + extension)
-            if not os.path.exists(file):
+            if extension in EXPORTED:
+                subprocess.run([exporter, model, file], check=True)
+            elif not os.path.exists(file):
                 subprocess.run([sphere, str(SEGMENTS), str(RINGS), file], check=True)
             peak = peak_kib([importer, "model", file, "-o", written]) * 1024
             table = subprocess.run([steps, file], check=True, capture_output=True,
