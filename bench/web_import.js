@@ -4,9 +4,10 @@
 // page until the viewer's files are ready) against the native robot-import's on the same files:
 // a glTF of 100,000 triangles, the importer benchmark's OBJ sphere of a million, binary STL
 // spheres of 1, 2.5 and 5 million triangles, and a glTF and an OBJ sphere of 3 million; the
-// frames the page draws meanwhile; the memory each took, the page's (its converter's
-// WebAssembly memory, and the browser's processes together) beside the native robot-import's;
-// and the largest binary STL sphere that the page converts.
+// frames the page draws meanwhile (and the glTF again with the viewer ended first); the memory
+// each took, the page's (its converter's WebAssembly memory, and the browser's processes
+// together) beside the native robot-import's; and the largest binary STL sphere that the page
+// converts.
 //
 // Usage: node bench/web_import.js [--out FILE] [--runs N] [--largest MILLIONS]
 // Environment: as for the browser tests (web/test/convert.test.js), and ROBOT_SPHERE, the
@@ -221,6 +222,24 @@ async function main() {
                        `${mib(last.browserPeak)} | ${(last.memory / triangles).toFixed(0)} |`);
     }
     lines.push('', ...memoryLines, '');
+
+    // The glTF again, each time after the viewer was ended (Esc): the conversion without the
+    // viewer's drawing beside it, which shares the processor with it (on a machine without a
+    // GPU, the browser draws in software).
+    const alonePage = await freshPage();
+    const alone = [];
+    for (let i = 0; i < runs; i++) {
+      await alonePage.keyboard.press('Escape');
+      await alonePage.waitForFunction(() => window.robotPage.state === 'ended');
+      alone.push((await convertOnPage(alonePage, [path.join(work, 'ball.gltf'),
+                                                  path.join(work, 'ball.bin')])).ms);
+    }
+    await alonePage.close();
+    const glTFNative = nativeMs(work, 'ball.gltf', runs);
+    lines.push(`The glTF of 100,000 triangles with the viewer ended (Esc) before each conversion, ` +
+               `so that nothing else draws meanwhile: ${median(alone).toFixed(0)} ms in the page ` +
+               `(median of ${runs}) against ${glTFNative.toFixed(0)} ms native, ` +
+               `${(median(alone) / glTFNative).toFixed(2)} times.`, '');
 
     // The largest model: binary STL spheres of growing size beyond those above, until one fails.
     lines.push('Binary STL spheres of growing size, converted in the page:', '',

@@ -112,7 +112,7 @@ def main():
         return r["user"] + r["system"]
 
     def row(name, r):
-        return (f"| {name} | {r['mean']:.2f} ± {r['stddev']:.2f} | {r['user']:.2f} | "
+        return (f"| {name} | {r['mean']:.2f} ± {r['stddev'] or 0:.2f} | {r['user']:.2f} | "
                 f"{r['system']:.2f} | {memory[name]:.0f} |")
 
     report = "\n".join([
