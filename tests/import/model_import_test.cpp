@@ -94,6 +94,16 @@ Solid squarePyramid() {
 }
 
 // A tetrahedron whose up is z: 6 tall, on a right triangle 4 x 2.
+// The box and hexagon at a ten-thousandth of their size (a box of 0.3 x 0.4 x 0.2 mm, if its
+// units are metres): every face under 0.000001 square units.
+Solid tinyBoxAndHexagon() {
+    Solid s = boxAndHexagon();
+    for (Vec &v : s.vertices) {
+        v = scaled(v, 1e-4);
+    }
+    return s;
+}
+
 Solid tallTetrahedronZUp() {
     return {{{0, 0, 0}, {4, 0, 0}, {0, 2, 0}, {0, 0, 6}},
             {{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}}};
@@ -343,6 +353,8 @@ INSTANTIATE_TEST_SUITE_P(
                   boxAndHexagon,
                   {},
                   false},
+        ModelCase{
+            "TinyObj", "tiny.obj", objWithQuadsAndNegativeIndices, tinyBoxAndHexagon, {}, false},
         ModelCase{"AsciiPlyWithQuadBase", "pyramid.ply", asciiPly, squarePyramid, {}, false},
         ModelCase{
             "BinaryStlZUp", "tetrahedron.stl", binaryStl, tallTetrahedronZUp, {"--z-up"}, true}),
@@ -491,20 +503,23 @@ std::string fourDecimals(double value) {
 // 10), so that the tool writes its numbers as the file gives them (read as single-precision
 // floats). Beside a large triangle: corners 10 and 10.00001 apart (alike to 4 decimals), 20 and
 // 20.0001 (not), -0.00001 and 0.00001 (written -0.0000 and 0.0000), texture coordinates 0.25
-// and 0.250004 (alike) and 0.75 and 0.7501 (not); and a sliver whose corners 40 and 40.00004
-// print alike, which the library keeps (its area is not nothing) and the tool leaves out.
+// and 0.250004 (alike) and 0.75 and 0.7501 (not); a sliver whose corners 40 and 40.00004
+// print alike, which the library keeps (its area is not nothing) and the tool leaves out; and
+// a triangle whose three corners lie on one line, which the tool leaves out too.
 const char *const positionsAsGiven[][3] = {
     {"-50", "-100", "-10"}, {"50", "-100", "-10"},    {"0", "100", "10"},
     {"10", "0", "0"},       {"10.00001", "0", "0"},   {"20", "0", "1"},
     {"20.0001", "0", "1"},  {"40", "0", "5"},         {"40.00004", "0", "5"},
     {"40", "50", "5"},      {"-0.00001", "20", "-3"}, {"0.00001", "20", "-3"},
+    {"-30", "-30", "2"},    {"-20", "-20", "3"},      {"-10", "-10", "4"},
 };
 const char *const texcoordsAsGiven[][2] = {
     {"0.25", "0.5"}, {"0.250004", "0.5"}, {"0.75", "0.5"}, {"0.7501", "0.5"}};
 // Each corner: vertex and texture vertex, from 1.
 const int nearFaces[][3][2] = {
-    {{1, 1}, {2, 2}, {3, 3}},  {{4, 1}, {1, 2}, {6, 4}},  {{5, 3}, {2, 4}, {7, 1}},
-    {{8, 1}, {9, 2}, {10, 3}}, {{11, 4}, {3, 3}, {1, 2}}, {{12, 1}, {3, 2}, {2, 3}},
+    {{1, 1}, {2, 2}, {3, 3}},    {{4, 1}, {1, 2}, {6, 4}},  {{5, 3}, {2, 4}, {7, 1}},
+    {{8, 1}, {9, 2}, {10, 3}},   {{11, 4}, {3, 3}, {1, 2}}, {{12, 1}, {3, 2}, {2, 3}},
+    {{13, 1}, {14, 2}, {15, 3}},
 };
 
 std::string nearModelObj() {
@@ -523,6 +538,26 @@ std::string nearModelObj() {
         text += "\n";
     }
     return text;
+}
+
+// Whether the triangle of these written vertices has no area: its corners, in whole
+// ten-thousandths as written, on one line (or two at one place).
+bool flatAsWritten(const std::array<std::string, 3> &corners) {
+    std::array<std::array<long long, 3>, 3> at{};
+    for (size_t k = 0; k < 3; k++) {
+        std::istringstream numbers(corners[k]);
+        for (long long &n : at[k]) {
+            double value = 0;
+            numbers >> value;
+            n = std::llround(value * 10000);
+        }
+    }
+    std::array<long long, 3> u{}, w{};
+    for (size_t axis = 0; axis < 3; axis++) {
+        u[axis] = at[1][axis] - at[0][axis];
+        w[axis] = at[2][axis] - at[0][axis];
+    }
+    return u[1] * w[2] == u[2] * w[1] && u[2] * w[0] == u[0] * w[2] && u[0] * w[1] == u[1] * w[0];
 }
 
 // A record as the file must write it: the numbers as single-precision floats, 4 decimals.
@@ -546,9 +581,10 @@ std::vector<std::string> firstUses(const std::vector<std::string> &texts) {
 }
 
 // Records that print alike are one and the others stay apart: the vertices and texture
-// vertices written are exactly the distinct texts of the corners, in order of first use; no two
-// normals print alike; and the one triangle whose corners print alike is left out, the others
-// kept in order.
+// vertices written are exactly the distinct texts of the kept triangles' corners, in order of
+// first use; no two normals print alike; the one triangle whose corners print alike is left
+// out with the records that only it uses, and so is the one whose corners lie on one line, the
+// others kept in order.
 TEST(Records, AreOneExactlyWhenTheyPrintAlike) {
     const TempDir dir;
     writeFile(dir.file("near.obj"), nearModelObj());
@@ -561,17 +597,19 @@ TEST(Records, AreOneExactlyWhenTheyPrintAlike) {
     std::vector<std::string> cornerPositions, cornerTexcoords;
     std::vector<std::array<std::string, 3>> keptFaces;
     for (const auto &face : nearFaces) {
-        std::array<std::string, 3> corners;
+        std::array<std::string, 3> corners, texcoords;
         for (size_t k = 0; k < 3; k++) {
             corners[k] = recordText(positionsAsGiven[face[k][0] - 1]);
-            cornerPositions.push_back(corners[k]);
-            cornerTexcoords.push_back(recordText(texcoordsAsGiven[face[k][1] - 1]));
+            texcoords[k] = recordText(texcoordsAsGiven[face[k][1] - 1]);
         }
-        if (corners[0] != corners[1] && corners[1] != corners[2] && corners[0] != corners[2]) {
+        if (!flatAsWritten(corners)) {
             keptFaces.push_back(corners);
+            cornerPositions.insert(cornerPositions.end(), corners.begin(), corners.end());
+            cornerTexcoords.insert(cornerTexcoords.end(), texcoords.begin(), texcoords.end());
         }
     }
-    ASSERT_EQ(keptFaces.size(), std::size(nearFaces) - 1) << "the fixture has one sliver";
+    ASSERT_EQ(keptFaces.size(), std::size(nearFaces) - 2)
+        << "the fixture has one sliver and one triangle on a line";
 
     const std::vector<std::string> vertices = linesAfter(written, "v ");
     EXPECT_EQ(vertices, firstUses(cornerPositions));

@@ -119,6 +119,14 @@ void DecimalKeys::append(std::string &out, int64_t key) const {
     out.append(at, text + sizeof text);
 }
 
+bool DecimalKeys::tenThousandths(int64_t key, int64_t &count) const {
+    if (key < 0) {
+        return false;
+    }
+    count = key % 2 != 0 ? -(key / 2) : key / 2;
+    return true;
+}
+
 double DecimalKeys::value(int64_t key) const {
     if (key < 0) {
         return otherValues_[static_cast<size_t>(-1 - key)];

@@ -6,6 +6,47 @@
 #include "model_normals.h"   // cornerNormals
 #include "model_triangles.h" // placed
 
+namespace {
+
+// Whether the triangle with corners at the position keys `a`, `b` and `c` has no area as the
+// file writes it: its corners, in whole ten-thousandths, at one place or on one line, exactly
+// (a cross product of differences up to 2 x 10^12 ten-thousandths, in 128 bits). Corners
+// beyond the ten-thousandths (only where the model is 10^8 times as wide as it is tall) count
+// as not flat.
+bool flatAsWritten(const DecimalKeys &keys, const Key3 &a, const Key3 &b, const Key3 &c) {
+    __extension__ typedef __int128 Wide;
+    Wide ab[3], ac[3];
+    for (size_t axis = 0; axis < 3; axis++) {
+        int64_t at = 0, toB = 0, toC = 0;
+        if (!keys.tenThousandths(a[axis], at) || !keys.tenThousandths(b[axis], toB) ||
+            !keys.tenThousandths(c[axis], toC)) {
+            return false;
+        }
+        ab[axis] = static_cast<Wide>(toB) - at;
+        ac[axis] = static_cast<Wide>(toC) - at;
+    }
+    return ab[1] * ac[2] == ab[2] * ac[1] && ab[2] * ac[0] == ab[0] * ac[2] &&
+           ab[0] * ac[1] == ab[1] * ac[0];
+}
+
+// Leaves out of `corners` (three a triangle) the triangles that have no area as the file writes
+// them, their corners' positions keyed by `positionKeys`.
+void dropFlatTriangles(const DecimalKeys &keys, const std::vector<Key3> &positionKeys,
+                       std::vector<unsigned> &corners) {
+    size_t kept = 0;
+    for (size_t t = 0; t + 2 < corners.size(); t += 3) {
+        const unsigned i = corners[t], j = corners[t + 1], k = corners[t + 2];
+        if (!flatAsWritten(keys, positionKeys[i], positionKeys[j], positionKeys[k])) {
+            corners[kept++] = i;
+            corners[kept++] = j;
+            corners[kept++] = k;
+        }
+    }
+    corners.resize(kept);
+}
+
+} // namespace
+
 Key3 keyOf(DecimalKeys &keys, const Vec3 &a) {
     return {keys.key(a.x), keys.key(a.y), keys.key(a.z)};
 }
@@ -48,6 +89,9 @@ Mesh buildMesh(ImportedTriangles &&source, const Placement &placement, DecimalKe
         for (size_t i = 0; i < positionKeys.size(); i++) {
             positionKeys[i] = keyOf(keys, placed(placement, source.positions[i]));
         }
+        // The library's test of area is not used (model_steps.h): this one is of the model as
+        // it is written.
+        dropFlatTriangles(keys, positionKeys, source.corners);
         positions = numberRecords(positionKeys, corners.data(), corners.size(), positionOf);
     }
     std::vector<Key3> normalKeys =

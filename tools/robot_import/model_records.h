@@ -51,9 +51,9 @@ Mesh numberedMesh(std::vector<Key3> positions, const std::vector<unsigned> &posi
 
 // The dialect's lists from the imported triangles, placed by `placement`. A corner without a
 // normal of its own gets its triangle's; a model without texture coordinates gets the one
-// texture vertex (0, 0). Triangles whose corners print alike (too small to see) are left out;
-// the records of their corners stay. Each part of `source` is given back as soon as it has
-// been used, so that the file's vertices and the lists made from them are held together only
-// as long as needed.
+// texture vertex (0, 0). Triangles without area as written (their corners, with 4 decimals,
+// at one place or on one line) are left out, and so are their corners' records unless other
+// triangles use them. Each part of `source` is given back as soon as it has been used, so that the
+// file's vertices and the lists made from them are held together only as long as needed.
 Mesh buildMesh(ImportedTriangles &&source, const Placement &placement, DecimalKeys &keys,
                Progress &progress);

@@ -37,10 +37,13 @@ constexpr float simplifyError = 1.0f;
 
 // The settings of the import steps: points and lines are dropped, and so are triangles with
 // two corners in one place; smooth normals, where asked for, keep edges sharper than
-// `creaseAngle`.
+// `creaseAngle`. Not by their area: the library's test of it drops every triangle under
+// 0.000001 square units as the file gives them, all of a model made in metres or of many
+// millions of triangles; robot-import drops what is too small to see once the model is scaled.
 inline void setModelImportProperties(Assimp::Importer &importer) {
     importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE,
                                 aiPrimitiveType_POINT | aiPrimitiveType_LINE);
     importer.SetPropertyBool(AI_CONFIG_PP_FD_REMOVE, true);
+    importer.SetPropertyBool(AI_CONFIG_PP_FD_CHECKAREA, false);
     importer.SetPropertyFloat(AI_CONFIG_PP_GSN_MAX_SMOOTHING_ANGLE, creaseAngle);
 }
