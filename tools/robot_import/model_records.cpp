@@ -1,6 +1,8 @@
 // robot-import model's numbering of records: the dialect's lists from the imported triangles.
 #include "model_records.h"
 
+#include <cstdint>
+#include <cstdlib> // llabs
 #include <utility>
 
 #include "model_normals.h"   // cornerNormals
@@ -8,25 +10,39 @@
 
 namespace {
 
+// Differences of ten-thousandths below this (2^31, 214,748 units) multiply exactly in 64 bits.
+constexpr int64_t smallDifference = int64_t{1} << 31;
+
 // Whether the triangle with corners at the position keys `a`, `b` and `c` has no area as the
-// file writes it: its corners, in whole ten-thousandths, at one place or on one line, exactly
-// (a cross product of differences up to 2 x 10^12 ten-thousandths, in 128 bits). Corners
-// beyond the ten-thousandths (only where the model is 10^8 times as wide as it is tall) count
-// as not flat.
+// file writes it: its corners, in whole ten-thousandths, at one place or on one line, exactly.
+// Corners beyond the ten-thousandths (only where the model is 10^8 times as wide as it is
+// tall) count as not flat.
 bool flatAsWritten(const DecimalKeys &keys, const Key3 &a, const Key3 &b, const Key3 &c) {
-    __extension__ typedef __int128 Wide;
-    Wide ab[3], ac[3];
+    int64_t ab[3], ac[3];
+    bool small = true;
     for (size_t axis = 0; axis < 3; axis++) {
         int64_t at = 0, toB = 0, toC = 0;
         if (!keys.tenThousandths(a[axis], at) || !keys.tenThousandths(b[axis], toB) ||
             !keys.tenThousandths(c[axis], toC)) {
             return false;
         }
-        ab[axis] = static_cast<Wide>(toB) - at;
-        ac[axis] = static_cast<Wide>(toC) - at;
+        // Each below 2 x 10^12 in size: the differences fit.
+        ab[axis] = toB - at;
+        ac[axis] = toC - at;
+        small = small && std::llabs(ab[axis]) < smallDifference &&
+                std::llabs(ac[axis]) < smallDifference;
     }
-    return ab[1] * ac[2] == ab[2] * ac[1] && ab[2] * ac[0] == ab[0] * ac[2] &&
-           ab[0] * ac[1] == ab[1] * ac[0];
+    if (small) {
+        // Products below 2^62: exact in 64 bits.
+        return ab[1] * ac[2] == ab[2] * ac[1] && ab[2] * ac[0] == ab[0] * ac[2] &&
+               ab[0] * ac[1] == ab[1] * ac[0];
+    }
+    // Larger differences (a model more than 200,000 units wide): the products in 128 bits.
+    __extension__ typedef __int128 Wide;
+    const auto cross = [&](size_t i, size_t j) {
+        return static_cast<Wide>(ab[i]) * ac[j] == static_cast<Wide>(ab[j]) * ac[i];
+    };
+    return cross(1, 2) && cross(2, 0) && cross(0, 1);
 }
 
 // Leaves out of `corners` (three a triangle) the triangles that have no area as the file writes
