@@ -119,7 +119,7 @@ void DecimalKeys::append(std::string &out, int64_t key) const {
     out.append(at, text + sizeof text);
 }
 
-bool DecimalKeys::tenThousandths(int64_t key, int64_t &count) const {
+bool DecimalKeys::tenThousandths(int64_t key, int64_t &count) {
     if (key < 0) {
         return false;
     }

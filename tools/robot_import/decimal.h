@@ -24,7 +24,7 @@ class DecimalKeys {
     // The number as it prints, in whole ten-thousandths ("-0.0000" and "0.0000" both 0), into
     // `count`; false, and `count` untouched, for numbers of 100,000,000,000 and more,
     // infinities and NaNs.
-    bool tenThousandths(int64_t key, int64_t &count) const;
+    static bool tenThousandths(int64_t key, int64_t &count);
 
   private:
     // Numbers of 100,000,000,000 and more, infinities and NaNs (only texture coordinates can

@@ -17,13 +17,14 @@ constexpr int64_t smallDifference = int64_t{1} << 31;
 // file writes it: its corners, in whole ten-thousandths, at one place or on one line, exactly.
 // Corners beyond the ten-thousandths (only where the model is 10^8 times as wide as it is
 // tall) count as not flat.
-bool flatAsWritten(const DecimalKeys &keys, const Key3 &a, const Key3 &b, const Key3 &c) {
+bool flatAsWritten(const Key3 &a, const Key3 &b, const Key3 &c) {
     int64_t ab[3], ac[3];
     bool small = true;
     for (size_t axis = 0; axis < 3; axis++) {
         int64_t at = 0, toB = 0, toC = 0;
-        if (!keys.tenThousandths(a[axis], at) || !keys.tenThousandths(b[axis], toB) ||
-            !keys.tenThousandths(c[axis], toC)) {
+        if (!DecimalKeys::tenThousandths(a[axis], at) ||
+            !DecimalKeys::tenThousandths(b[axis], toB) ||
+            !DecimalKeys::tenThousandths(c[axis], toC)) {
             return false;
         }
         // Each below 2 x 10^12 in size: the differences fit.
@@ -47,12 +48,11 @@ bool flatAsWritten(const DecimalKeys &keys, const Key3 &a, const Key3 &b, const 
 
 // Leaves out of `corners` (three a triangle) the triangles that have no area as the file writes
 // them, their corners' positions keyed by `positionKeys`.
-void dropFlatTriangles(const DecimalKeys &keys, const std::vector<Key3> &positionKeys,
-                       std::vector<unsigned> &corners) {
+void dropFlatTriangles(const std::vector<Key3> &positionKeys, std::vector<unsigned> &corners) {
     size_t kept = 0;
     for (size_t t = 0; t + 2 < corners.size(); t += 3) {
         const unsigned i = corners[t], j = corners[t + 1], k = corners[t + 2];
-        if (!flatAsWritten(keys, positionKeys[i], positionKeys[j], positionKeys[k])) {
+        if (!flatAsWritten(positionKeys[i], positionKeys[j], positionKeys[k])) {
             corners[kept++] = i;
             corners[kept++] = j;
             corners[kept++] = k;
@@ -107,7 +107,7 @@ Mesh buildMesh(ImportedTriangles &&source, const Placement &placement, DecimalKe
         }
         // The library's test of area is not used (model_steps.h): this one is of the model as
         // it is written.
-        dropFlatTriangles(keys, positionKeys, source.corners);
+        dropFlatTriangles(positionKeys, source.corners);
         positions = numberRecords(positionKeys, corners.data(), corners.size(), positionOf);
     }
     std::vector<Key3> normalKeys =
