@@ -450,6 +450,12 @@
   // How long a line about the user's files stays, in seconds.
   const fileLineSeconds = 15;
 
+  // The largest file that the converter takes, in bytes: its memory ends at 4 GiB, and it holds
+  // the whole file there beside the model that it makes of it.
+  const largestToConvert = 2 * 1024 ** 3;
+  // Why a file is refused when it is larger than that, or when reading it ran out of memory.
+  const tooLargeReason = 'it is too large for the browser\'s memory';
+
   // Why the browser could not read a file, from the error that reading it gave.
   function unreadableReason(error) {
     switch (error && error.name) {
@@ -458,20 +464,16 @@
       case 'NotReadableError':
         return 'the browser cannot read it (too large, or not readable)';
       case 'RangeError':
-        return 'it is too large for the browser\'s memory';
+        return tooLargeReason;
       default:
         return String((error && error.message) || error);
     }
   }
 
-  // The largest file that the converter takes, in bytes: its memory ends at 4 GiB, and it holds
-  // the whole file there beside the model that it makes of it.
-  const largestToConvert = 2 * 1024 ** 3;
-
-  // Says that `file` could not be read, and why (`error`: what reading it gave).
-  function unreadable(file, error) {
-    say(`${file.name} could not be read: ${unreadableReason(error)}. ` +
-        'The viewer goes on as it was.', fileLineSeconds);
+  // Says that `file` could not be read, and why (`reason`, in words).
+  function unreadable(file, reason) {
+    say(`${file.name} could not be read: ${reason}. The viewer goes on as it was.`,
+        fileLineSeconds);
     return null;
   }
 
@@ -485,7 +487,7 @@
         return new Uint8Array(await file.arrayBuffer());
       }
       if (file.size > largestToConvert) {
-        return unreadable(file, new RangeError());
+        return unreadable(file, tooLargeReason);
       }
       // Its first byte, read here so that a file that cannot be read is said at once. Chromium
       // gives a file removed since it was chosen the size 0, or no bytes of a part of it, with
@@ -496,7 +498,7 @@
       }
       return file;
     } catch (error) {
-      return unreadable(file, error);
+      return unreadable(file, unreadableReason(error));
     }
   }
 
