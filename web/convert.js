@@ -43,9 +43,9 @@ window.robotConvert = (function () {
   const modelTypes = endingsOf('model');
   const pictureTypes = endingsOf('picture');
 
-  // The worker now running, { worker, lock, ended }, or null: the next file starts one. Its
-  // requests waiting for an answer (id -> { name, size, resolve, onStep, onStarted,
-  // onProgress, timer }), and the next id.
+  // The worker now running, { worker, lock, ended, compileAsked (told to compile robot-import
+  // already) }, or null: the next file starts one. Its requests waiting for an answer (id -> {
+  // name, size, resolve, onStep, onStarted, onProgress, timer }), and the next id.
   let current = null;
   const waiting = new Map();
   let nextId = 1;
@@ -189,7 +189,7 @@ window.robotConvert = (function () {
 
   function startWorker() {
     // The lock that the worker holds while it lives (convert_worker.js), unique to it.
-    const record = { worker: null, ended: false,
+    const record = { worker: null, ended: false, compileAsked: false,
                      lock: `robot-import-worker-${Date.now()}-${Math.random()}` };
     record.worker = new Worker('convert_worker.js', { name: record.lock });
     record.worker.onmessage = (event) => {
@@ -245,12 +245,14 @@ window.robotConvert = (function () {
   }
 
   // Files are coming (dragged over the page, or the picker opened): a worker is started, and
-  // robot-import fetched and compiled in it, if that is not done yet.
+  // robot-import fetched and compiled in it, if that is not done yet. Told once per worker:
+  // dragenter comes at every element that a drag crosses.
   function prepare() {
     if (!current) {
       startWorker();
     }
-    if (!compiled) {
+    if (!compiled && !current.compileAsked) {
+      current.compileAsked = true;
       current.worker.postMessage({ compile: true });
     }
   }
