@@ -326,13 +326,15 @@ window.robotConvert = (function () {
   async function take(given) {
     const began = window.robotPage.takenAt || performance.now();
     const framesBefore = window.robotPage.frames;
-    state.memory = 0;
+    // The results of its conversions, as they come.
+    const results = [];
     try {
-      return await convert(given);
+      return await convert(given, results);
     } finally {
       stopShowing();
       state.ms = performance.now() - began;
       state.frames = window.robotPage.frames - framesBefore;
+      state.memory = Math.max(0, ...results.map((result) => result.memory || 0));
       state.taken++;
     }
   }
@@ -357,7 +359,9 @@ window.robotConvert = (function () {
     });
   }
 
-  async function convert(given) {
+  // Converts what needs it of `given` (as take does), each conversion's result added to
+  // `results`.
+  async function convert(given, results) {
     const names = Object.keys(given);
     const viewerFiles = {};
     const conversions = [];
@@ -384,7 +388,7 @@ window.robotConvert = (function () {
     for (const c of conversions) {
       const result = await runShown(c, given);
       stopShowing();
-      state.memory = Math.max(state.memory, result.memory || 0);
+      results.push(result);
       if (result.cancelled) {
         state.said = '';
         state.state = 'cancelled';
