@@ -3,7 +3,9 @@
 // events, through the same path as a key of a keyboard: a tap is a key pressed and released;
 // an arrow held down repeats as a held key does. The controls show by themselves where the main
 // pointer is a finger, or at the first touch; the note's "On-screen controls" button shows or
-// hides them anywhere. They fade while untouched, and come back at a touch.
+// hides them anywhere. They fade while untouched, and come back at a touch. While the viewer
+// cannot take keys (its start failed: page.js says so through window.robotControls), they and
+// their button are hidden.
 'use strict';
 
 (function () {
@@ -105,15 +107,17 @@
     button.addEventListener('contextmenu', (event) => event.preventDefault());
   }
 
-  // Shown: the user's choice from the note's button once made; until then, where the main
-  // pointer is a finger, or once the page has been touched.
+  // Shown, while the viewer can take keys: the user's choice from the note's button once made;
+  // until then, where the main pointer is a finger, or once the page has been touched.
   const coarse = window.matchMedia('(pointer: coarse)');
+  let usable = true;
   let chosen = null;
   let touched = false;
   function update() {
-    const shown = chosen !== null ? chosen : coarse.matches || touched;
+    const shown = usable && (chosen !== null ? chosen : coarse.matches || touched);
     const changed = shown === controls.hidden;
     controls.hidden = !shown;
+    toggle.hidden = !usable;
     document.body.classList.toggle('with-controls', shown);
     toggle.setAttribute('aria-pressed', String(shown));
     if (changed && shown) {
@@ -138,6 +142,14 @@
     update();
   });
   coarse.addEventListener('change', update);
+  // Whether the viewer can take keys (page.js): not after its start failed, until it starts
+  // again.
+  window.robotControls = {
+    setUsable(value) {
+      usable = value;
+      update();
+    },
+  };
   window.addEventListener('pointerdown', (event) => {
     if (event.pointerType === 'touch') {
       touched = true;

@@ -75,6 +75,15 @@
     },
   });
 
+  // Sets the program's state (robotPage.state). The on-screen controls (controls.js) stand
+  // aside while it is 'failed': there is no viewer to take their keys.
+  function setState(state) {
+    robotPage.state = state;
+    if (window.robotControls) {
+      window.robotControls.setUsable(state !== 'failed');
+    }
+  }
+
   // Shows `text` in the status line (none: hides it); for `seconds` only, when given.
   let sayTimer = 0;
   function say(text, seconds = 0) {
@@ -197,7 +206,7 @@
 
   // The program cannot be started: says why, for good.
   function programFailed(error) {
-    robotPage.state = 'failed';
+    setState('failed');
     hideLoading();
     say(`The viewer could not be started: ${error.message}. Reloading the page may help.`);
   }
@@ -276,10 +285,10 @@
       return;
     }
     if (instance.started) {
-      robotPage.state = 'ended';
+      setState('ended');
       say('The viewer has ended. Press Enter, or tap or click anywhere, to start it again.');
     } else {
-      robotPage.state = 'failed';
+      setState('failed');
       hideLoading();
       say(startFailure(instance));
     }
@@ -333,7 +342,7 @@
       }
       instance.lost = true;
       stop(instance);
-      robotPage.state = 'lost';
+      setState('lost');
       say('The graphics card stopped drawing for this page (the browser lost its WebGL context, ' +
           'as after a graphics reset, or when a phone puts a page aside). The viewer starts ' +
           'again by itself when the browser gives the context back; if it does not, press ' +
@@ -362,7 +371,7 @@
       stop(current);
     }
     say('');
-    robotPage.state = 'starting';
+    setState('starting');
     robotPage.starts++;
     robotPage.frames = 0;
     robotPage.keyFrames = [];
@@ -402,7 +411,7 @@
           return;
         }
         instance.started = true;
-        robotPage.state = 'running';
+        setState('running');
         startedWithout(instance);
         fit();
         if (waiting) {
@@ -572,7 +581,7 @@
     const fromProgram = /robot\.js|wasm-function/.test((error && error.stack) || '');
     if (fromProgram && current && !current.ended) {
       stop(current);
-      robotPage.state = 'ended';
+      setState('ended');
       say(`The viewer stopped on an error: ${message}. Press Enter, or tap or click anywhere, ` +
           'to start it again.');
     } else {

@@ -719,6 +719,71 @@ for (const { file, state, withoutHead, line } of downloadCases) {
   }
 }
 
+// On a phone (3 device pixels per CSS pixel), a start that fails leaves no on-screen keys under
+// its line, nor the note's button for them: there is no viewer to take their keys. Nothing of
+// them can be seen, tapped, focused or found by a screen reader, and the line is in front of
+// everything, within the screen. Without the wall image the viewer can start again (with a
+// dropped one): the keys come back with it.
+for (const file of ['robot.wasm', 'wall7.bmp']) {
+  test(`on a 390 x 844 phone, ${file} not downloaded: its line, and no on-screen keys under it`,
+       async () => {
+    const [width, height] = [390, 844];
+    const { line } = downloadCases.find((c) => c.file === file);
+    const context = await suite.browser.browser.newContext({
+      viewport: { width, height }, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+    const page = await context.newPage();
+    try {
+      const errors = pageErrors(page);
+      await page.route(`**/${file}`, downloadFailures[0].route);
+      await page.goto(suite.site.url);
+      const status = await settled(page, errors);
+      assert.deepEqual([status.state, status.frames], ['failed', 0]);
+      assert.match(status.text, line);
+
+      const offered = [...Object.keys(controlLabels).map(
+        (key) => `#controls button[data-key="${key}"]`), '#toggle-controls'];
+      for (const selector of offered) {
+        assert.equal(await page.isVisible(selector), false, `${selector} is not visible`);
+        assert.equal(await page.locator(selector).boundingBox(), null, `${selector} takes no room`);
+      }
+      const focusable = await page.$$eval('#controls button, #toggle-controls', (buttons) =>
+        buttons.filter((button) => {
+          button.focus();
+          return document.activeElement === button;
+        }).map((button) => button.id || button.dataset.key));
+      assert.deepEqual(focusable, []);
+      // What a screen reader finds: the line, and the one button left (choosing files).
+      const buttons = await page.getByRole('button').evaluateAll(
+        (found) => found.map((button) => button.id));
+      assert.deepEqual(buttons, ['choose']);
+      assert.equal(await page.getByRole('status').filter({ hasText: line }).count(), 1);
+
+      // The line lies within the screen, and nothing is in front of it.
+      const box = await page.locator('#status').boundingBox();
+      assert.ok(box.x >= 0 && box.y >= 0 && box.x + box.width <= width &&
+                box.y + box.height <= height, `the line within the screen: ${JSON.stringify(box)}`);
+      const points = [[0.5, 0.5], [0.02, 0.05], [0.98, 0.05], [0.02, 0.95], [0.98, 0.95]]
+        .map(([x, y]) => [box.x + x * box.width, box.y + y * box.height]);
+      const fronts = await page.evaluate((at) => at.map(([x, y]) => {
+        const element = document.elementFromPoint(x, y);
+        return element && element.closest('#status') ? 'status' : element && element.outerHTML;
+      }), points);
+      assert.deepEqual(fronts, points.map(() => 'status'));
+
+      if (file === 'wall7.bmp') {
+        await dropFiles(page, { 'wall7.bmp': fs.readFileSync(path.join(dataDir, 'wall7.bmp')) });
+        await page.waitForFunction(() => window.robotPage.state === 'running' &&
+                                         window.robotPage.frames >= 2);
+        for (const selector of offered) {
+          assert.equal(await page.isVisible(selector), true, `${selector} is visible again`);
+        }
+      }
+    } finally {
+      await context.close();
+    }
+  });
+}
+
 // Other files served in place of the program's: the line says the file is not the program.
 for (const [file, body, line] of [
   ['robot.js', '<!doctype html><title>Not here</title>', /robot\.js is not the viewer's program/],
