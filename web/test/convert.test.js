@@ -193,6 +193,37 @@ test('each conversion\'s worker ends once it is done, giving its memory back; a 
   }
 });
 
+test('a drag across the page\'s elements asks the converter\'s worker once to compile ' +
+     'robot-import, and the dropped file is converted with it', async () => {
+  const page = await openPage(suite.browser, suite.site.url, 800, 600);
+  try {
+    const asked = requests(page);
+    // Counts the page's messages to workers that ask for robot-import to be compiled.
+    await page.evaluate(() => {
+      window.compileAsks = 0;
+      const post = Worker.prototype.postMessage;
+      Worker.prototype.postMessage = function (message, ...rest) {
+        if (message && message.compile) {
+          window.compileAsks++;
+        }
+        return post.call(this, message, ...rest);
+      };
+    });
+    // A drag enters each element that it crosses, some of them twice.
+    for (const selector of ['#viewer', '#note', '#choose', '#note', '#viewer', 'body']) {
+      await page.dispatchEvent(selector, 'dragenter');
+    }
+    await page.waitForFunction(() => window.robotConvert);
+    await dropFiles(page, { 'pyramid.stl': stl(pyramid()) });
+    const result = await converted(page);
+    assert.equal(result.state, 'done', result.line);
+    assert.equal(await page.evaluate(() => window.compileAsks), 1);
+    assert.equal(asked.filter((name) => name === 'robot-import.wasm').length, 1);
+  } finally {
+    await page.close();
+  }
+});
+
 test('a glTF chosen on the page with its .bin is converted byte for byte as by the native ' +
      'robot-import, simplified to fit, and the page says from how many triangles to how many',
      async () => {
