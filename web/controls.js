@@ -115,6 +115,7 @@
     const changed = shown === controls.hidden;
     controls.hidden = !shown;
     document.body.classList.toggle('with-controls', shown);
+    document.body.classList.toggle('without-controls', !shown);
     toggle.setAttribute('aria-pressed', String(shown));
     if (changed && shown) {
       wake();
