@@ -119,6 +119,7 @@
     controls.hidden = !shown;
     toggle.hidden = !usable;
     document.body.classList.toggle('with-controls', shown);
+    document.body.classList.toggle('without-controls', !shown);
     toggle.setAttribute('aria-pressed', String(shown));
     if (changed && shown) {
       wake();

@@ -1,7 +1,7 @@
 // Dropped and chosen files, turned into the viewer's two files by robot-import in a Web Worker
 // (convert_worker.js, started at the first file that needs it; nothing of the converter is
 // fetched before). A file named exactly head.obj or wall7.bmp goes to the viewer as it is; any
-// other model or picture that robot-import reads (the formats of page.js's list) is converted
+// other model or picture that robot-import reads (the formats the note names) is converted
 // with its `model` or `texture` command, and the files dropped with it (a glTF's .bin, an OBJ's
 // .mtl) are there for it to read. A line says what is being done, how far robot-import is, and
 // what it said; the converted files can be downloaded. A conversion that runs past its time
@@ -36,7 +36,8 @@ window.robotConvert = (function () {
   // robot-import reports nothing.
   const redrawInterval = 250;
 
-  // The page's formats (page.js): a name and the file name endings of each.
+  // The formats the note names (index.html, read by page.js): a name and the file name endings
+  // of each.
   const formats = window.robotFormats;
   const endingsOf = (kind) => formats[kind].flatMap(([, endings]) => endings.split(' '));
   const namesOf = (kind) => formats[kind].map(([name]) => name).join(', ');

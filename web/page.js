@@ -14,15 +14,13 @@
   const modelName = 'head.obj';
   const imageName = 'wall7.bmp';
 
-  // The formats that robot-import reads in the page (its browser build's importers, web/import/,
-  // and stb's pictures): each a name and its file name endings. The note names them; the
+  // The formats that robot-import reads in the page, as the note names them (index.html):
+  // kind ('model', 'picture') -> [name, its file name endings separated by spaces]. The
   // converter (convert.js) picks the files to convert by them and names them in its messages.
-  const formats = (window.robotFormats = {
-    model: [['OBJ', 'obj'], ['glTF', 'gltf'], ['GLB', 'glb'], ['STL', 'stl'], ['PLY', 'ply'],
-            ['FBX', 'fbx'], ['3DS', '3ds'], ['DAE', 'dae'], ['ZAE', 'zae']],
-    picture: [['PNG', 'png'], ['JPEG', 'jpg jpeg'], ['BMP', 'bmp'], ['TGA', 'tga'],
-              ['GIF', 'gif'], ['PSD', 'psd'], ['PNM', 'pnm ppm pgm']],
-  });
+  const formatsOf = (kind) => Array.from(
+    document.querySelectorAll(`#${kind}-formats [data-endings]`),
+    (format) => [format.textContent, format.dataset.endings]);
+  window.robotFormats = { model: formatsOf('model'), picture: formatsOf('picture') };
 
   // The program's files.
   const programScript = 'robot.js';
@@ -456,6 +454,23 @@
     note.classList.add('gone');
   }
 
+  // Calls `then` once the page's first contentful paint is on the screen, as the browser reports
+  // it, or after the next frame in a browser that reports no paints.
+  function afterFirstPaint(then) {
+    if (!(window.PerformanceObserver &&
+          (PerformanceObserver.supportedEntryTypes || []).includes('paint'))) {
+      requestAnimationFrame(() => setTimeout(then, 0));
+      return;
+    }
+    const observer = new PerformanceObserver((list) => {
+      if (list.getEntriesByName('first-contentful-paint').length > 0) {
+        observer.disconnect();
+        then();
+      }
+    });
+    observer.observe({ type: 'paint', buffered: true });
+  }
+
   // How long a line about the user's files stays, in seconds.
   const fileLineSeconds = 15;
 
@@ -639,14 +654,11 @@
     picker.value = '';
   });
 
-  for (const kind of Object.keys(formats)) {
-    document.getElementById(kind + '-formats').textContent =
-      ' (' + formats[kind].map(([name]) => name).join(', ') + ')';
-  }
   showNote(10);
-  // Everything downloads at once, the program and the files it reads, once the note is painted
-  // (after the next frame), so that the downloads do not hold up its first paint.
-  requestAnimationFrame(() => setTimeout(() => {
+  // Everything downloads at once, the program and the files it reads, once the note's first
+  // paint is on the screen, so that the downloads do not hold it up (nor seem to): when the
+  // browser reports that paint, or, where it reports none, after the next frame.
+  afterFirstPaint(() => {
     shippedFetched = Promise.all([fetchShipped(modelName), fetchShipped(imageName)]);
     loadProgram().then((loadedProgram) => {
       program = loadedProgram;
@@ -654,5 +666,5 @@
       waiting = null;
       start(files);
     }, programFailed);
-  }, 0));
+  });
 })();

@@ -983,6 +983,45 @@ for (const { served, serveSite, count } of [
   });
 }
 
+// The note as the page first paints it, at desktop and phone sizes: whole, where it stays. Its
+// scripts come late here (as on a slow link), so that the first paint is made before they run.
+for (const [device, options] of [
+  ['a 1280 x 800 desktop', { viewport: { width: 1280, height: 800 } }],
+  ['a 390 x 844 phone', { viewport: { width: 390, height: 844 }, deviceScaleFactor: 2,
+                          isMobile: true, hasTouch: true }],
+]) {
+  test(`on ${device} the first paint shows the note whole, where it stays: nothing moves, ` +
+       'and nothing larger is painted after it', async () => {
+    const context = await suite.browser.browser.newContext(options);
+    const page = await context.newPage();
+    try {
+      await page.route(/\/(controls|page)\.js$/, async (route) => {
+        await new Promise((resolve) => setTimeout(resolve, 400));
+        await route.continue();
+      });
+      await page.addInitScript(() => {
+        window.paints = { largest: [], shifts: [] };
+        new PerformanceObserver((list) => list.getEntries().forEach(
+          (entry) => window.paints.largest.push(entry.startTime)))
+          .observe({ type: 'largest-contentful-paint', buffered: true });
+        new PerformanceObserver((list) => list.getEntries().forEach(
+          (entry) => window.paints.shifts.push(entry.value)))
+          .observe({ type: 'layout-shift', buffered: true });
+      });
+      await page.goto(suite.site.url);
+      await waitForFrames(page, 2);
+      const { largest, shifts, first } = await page.evaluate(() => ({
+        ...window.paints,
+        first: performance.getEntriesByName('first-contentful-paint')[0].startTime,
+      }));
+      assert.deepEqual(shifts, [], 'layout shifts');
+      assert.deepEqual(largest, [first], 'the largest paints, against the first paint');
+    } finally {
+      await context.close();
+    }
+  });
+}
+
 // axe-core's checks (WCAG and best practice) at desktop and phone sizes, with the on-screen
 // controls shown and hidden: none fails.
 for (const [device, open] of [
