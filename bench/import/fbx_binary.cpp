@@ -11,6 +11,8 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <assimp/scene.h>
@@ -58,11 +60,15 @@ void putByte(Writer &w, unsigned char b) {
     w.bytes.push_back(b);
 }
 
-// `value` as `size` little-endian bytes.
-void putNumber(Writer &w, std::uint64_t value, int size) {
+// `value` as `size` little-endian bytes at the end of `bytes`.
+void appendNumber(std::vector<unsigned char> &bytes, std::uint64_t value, int size) {
     for (int i = 0; i < size; ++i) {
-        putByte(w, static_cast<unsigned char>(value >> (8 * i)));
+        bytes.push_back(static_cast<unsigned char>(value >> (8 * i)));
     }
+}
+
+void putNumber(Writer &w, std::uint64_t value, int size) {
+    appendNumber(w.bytes, value, size);
 }
 
 void putDouble(Writer &w, double value) {
@@ -190,49 +196,60 @@ void beginSetting(Writer &w, const char *name, const char *type, const char *lab
     propertyString(w, "");
 }
 
-// The mesh to write: every mesh's positions one after another, and its polygons as FBX gives
-// them (the last corner of each written as -(index + 1)).
+// The mesh to write, as FBX holds one: its control points (each distinct position once, in the
+// order the polygons first use them) and its polygons as lists of their numbers, the last
+// corner of each written as -(number + 1). Normals and texture coordinates would go to
+// layers of their own; the benchmark's model has none.
 struct Mesh {
-    std::vector<unsigned char> positions; // doubles, x y z a vertex
+    std::vector<unsigned char> positions; // doubles, x y z a control point
     std::vector<unsigned char> corners;   // 32-bit ints
     std::size_t positionCount = 0, cornerCount = 0;
+    // The number of each control point by its position's bytes.
+    std::unordered_map<std::string, std::int32_t> numbers;
 };
 
-// Gathers the scene's meshes; false when a vertex's number does not fit a 32-bit int.
+// The number of the control point at `p`, added if it is new; -1 when there are more than a
+// 32-bit int can number.
+std::int32_t controlPoint(Mesh &mesh, const aiVector3D &p) {
+    const std::string key(reinterpret_cast<const char *>(&p), sizeof p);
+    const auto found = mesh.numbers.find(key);
+    if (found != mesh.numbers.end()) {
+        return found->second;
+    }
+    if (mesh.numbers.size() >= static_cast<std::size_t>(INT32_MAX)) {
+        return -1;
+    }
+    const auto number = static_cast<std::int32_t>(mesh.numbers.size());
+    mesh.numbers.emplace(key, number);
+    for (const double c : {p.x, p.y, p.z}) {
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &c, sizeof bits);
+        appendNumber(mesh.positions, bits, 8);
+    }
+    mesh.positionCount += 3;
+    return number;
+}
+
+// Gathers the polygons of the scene's meshes; false when their control points are too many to
+// number.
 bool gather(const aiScene &scene, Mesh &mesh) {
-    std::uint64_t base = 0;
     for (unsigned m = 0; m < scene.mNumMeshes; ++m) {
         const aiMesh &in = *scene.mMeshes[m];
-        if (base + in.mNumVertices > static_cast<std::uint64_t>(INT32_MAX)) {
-            return false;
-        }
-        for (unsigned v = 0; v < in.mNumVertices; ++v) {
-            for (const ai_real c : {in.mVertices[v].x, in.mVertices[v].y, in.mVertices[v].z}) {
-                std::uint64_t bits = 0;
-                const double value = c;
-                std::memcpy(&bits, &value, sizeof bits);
-                for (int i = 0; i < 8; ++i) {
-                    mesh.positions.push_back(static_cast<unsigned char>(bits >> (8 * i)));
-                }
-            }
-        }
-        mesh.positionCount += 3 * std::size_t{in.mNumVertices};
         for (unsigned f = 0; f < in.mNumFaces; ++f) {
             const aiFace &face = in.mFaces[f];
             if (face.mNumIndices < 3) {
                 continue;
             }
             for (unsigned i = 0; i < face.mNumIndices; ++i) {
-                const auto index = static_cast<std::int32_t>(base + face.mIndices[i]);
-                const std::int32_t written = i + 1 < face.mNumIndices ? index : -(index + 1);
-                for (int b = 0; b < 4; ++b) {
-                    mesh.corners.push_back(
-                        static_cast<unsigned char>(static_cast<std::uint32_t>(written) >> (8 * b)));
+                const std::int32_t number = controlPoint(mesh, in.mVertices[face.mIndices[i]]);
+                if (number < 0) {
+                    return false;
                 }
+                const std::int32_t written = i + 1 < face.mNumIndices ? number : -(number + 1);
+                appendNumber(mesh.corners, static_cast<std::uint32_t>(written), 4);
             }
             mesh.cornerCount += face.mNumIndices;
         }
-        base += in.mNumVertices;
     }
     return true;
 }
@@ -302,7 +319,7 @@ void writeConnection(Writer &w, std::int64_t from, std::int64_t to) {
 bool writeBinaryFbx(const aiScene &scene, const std::string &path, std::string &error) {
     Mesh mesh;
     if (!gather(scene, mesh)) {
-        error = "too many vertices for 32-bit indices";
+        error = "too many control points for 32-bit numbers";
         return false;
     }
     if (mesh.cornerCount == 0) {

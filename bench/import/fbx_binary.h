@@ -8,9 +8,10 @@
 
 struct aiScene;
 
-// Writes every mesh of `scene` to `path` as one binary FBX mesh: the vertex positions as the
-// scene holds them (in each mesh's own frame; node transforms are not applied), and every face
-// of three corners or more as a polygon. Returns false and says why in `error` when the scene
-// holds no such face, when it is too large for the format's 32-bit counts and offsets, or when
-// the file cannot be written.
+// Writes every mesh of `scene` to `path` as one binary FBX mesh: every face of three corners
+// or more as a polygon, its corners' positions as the scene holds them (in each mesh's own
+// frame; node transforms are not applied), each distinct position written once, as the
+// mesh's control points, and shared by the polygons that meet there. Returns false and says why in
+// `error` when the scene holds no such face, when it is too large for the format's 32-bit counts
+// and offsets, or when the file cannot be written.
 bool writeBinaryFbx(const aiScene &scene, const std::string &path, std::string &error);
