@@ -174,7 +174,8 @@ bool propertyArray(Writer &w, char type, std::size_t count,
     putNumber(w, count, 4);
     putNumber(w, 1, 4);
     putNumber(w, packedSize, 4);
-    w.bytes.insert(w.bytes.end(), packed.begin(), packed.begin() + packedSize);
+    packed.resize(packedSize);
+    w.bytes.insert(w.bytes.end(), packed.begin(), packed.end());
     ++w.open.back().properties;
     return true;
 }

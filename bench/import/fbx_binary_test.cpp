@@ -17,7 +17,7 @@
 
 namespace {
 
-const std::string shippedHead = std::string(ROBOT_DATA_DIR) + "/head.obj";
+constexpr char shippedHead[] = ROBOT_DATA_DIR "/head.obj";
 
 // How far a read-back coordinate may be from the OBJ's decimal, in the model's units: the
 // head's numbers are below 100, where a float's step is under 0.00001.
@@ -70,7 +70,7 @@ std::string writeHead(const TempDir &dir) {
     Assimp::Importer importer;
     const aiScene *scene = importer.ReadFile(shippedHead, aiProcess_Triangulate);
     EXPECT_NE(scene, nullptr) << importer.GetErrorString();
-    const std::string path = dir.file("head.fbx");
+    std::string path = dir.file("head.fbx");
     std::string error;
     EXPECT_TRUE(scene != nullptr && writeBinaryFbx(*scene, path, error)) << error;
     return path;
