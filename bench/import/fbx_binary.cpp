@@ -3,8 +3,8 @@
 // its number of properties and their length in bytes (three 32-bit words in version 7400), its
 // name (a length byte, then the name), its properties (each a type code and its value), then
 // its nested records, ended by an empty record of 13 zero bytes when it has any. Every number
-// is little-endian. The footer that real files carry after the list is left out: readers stop
-// at the empty record.
+// is little-endian. The footer that real files carry after the list is left out: the library's
+// reader stops at the empty record.
 #include "fbx_binary.h"
 
 #include <cstdint>
