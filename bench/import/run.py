@@ -9,12 +9,15 @@ Times come from hyperfine, both commands in one run; peak memory (maximum reside
 GNU time's %M, the programs alternating, the median of the rounds. Then robot-import's peak
 memory on the same sphere in every format of FORMATS, in bytes a triangle (target: at most
 400), with where the library's part of it goes (import_bench_steps: the file read, then
-each import step). Writes its Markdown section to the output file and prints it. The targets:
-robot-import takes at most 1.5 times the libraries' time and at most twice their peak memory.
+each import step); robot-import's conversion of the binary FBX, which the benchmark writes
+itself, must equal that of the OBJ. Writes its Markdown section to the output file and prints
+it. The targets: robot-import takes at most 1.5 times the libraries' time and at most twice
+their peak memory.
 
 Usage: run.py --build BUILD_DIR [--out FILE] [--runs N] [--importer PATH]
 """
 import argparse
+import filecmp
 import json
 import os
 import statistics
@@ -34,11 +37,16 @@ MEMORY_TARGET = 2.0
 BYTES_PER_TRIANGLE_TARGET = 400
 
 # The formats whose peak memory is measured, by the sphere file's extension: those that
-# import_bench_sphere writes, then those that the library's own exporters write from its OBJ
-# (import_bench_export).
+# import_bench_sphere writes, then those that import_bench_export writes from its OBJ (binary
+# FBX by the benchmark's own writer, the others by the library's own exporters).
 FORMATS = {"binary STL": "stl", "OBJ": "obj", "glTF (with its .bin)": "gltf",
-           "binary PLY": "ply", "Collada (DAE)": "dae", "FBX (ASCII)": "fbx", "3DS": "3ds"}
-EXPORTED = ("ply", "dae", "fbx", "3ds")
+           "binary PLY": "ply", "Collada (DAE)": "dae", "FBX (binary)": "fbx",
+           "FBX (ASCII)": "ascii.fbx", "3DS": "3ds"}
+EXPORTED = ("ply", "dae", "fbx", "ascii.fbx", "3ds")
+
+# The formats whose conversion must be the OBJ's, byte for byte: the benchmark's own writer
+# keeps the OBJ's positions and triangles exactly, so any difference is a fault of the writer.
+SAME_AS_OBJ = ("fbx",)
 
 
 def peak_kib(command):
@@ -97,7 +105,11 @@ def main():
                 subprocess.run([exporter, model, file], check=True)
             elif not os.path.exists(file):
                 subprocess.run([sphere, str(SEGMENTS), str(RINGS), file], check=True)
-            peak = peak_kib([importer, "model", file, "-o", written]) * 1024
+            converted = os.path.join(work, f"head-from-{extension}.obj")
+            peak = peak_kib([importer, "model", file, "-o", converted]) * 1024
+            if extension in SAME_AS_OBJ and not filecmp.cmp(converted, written, shallow=False):
+                sys.exit(f"run.py: robot-import's conversion of the {label} sphere differs from "
+                         "that of its OBJ")
             table = subprocess.run([steps, file], check=True, capture_output=True,
                                    text=True).stdout
             formats.append((label, peak, table))
