@@ -2,8 +2,9 @@
 // each served as common static hosts serve a site (gzip for text, WebAssembly and the model and
 // image files, a cache lifetime, WebAssembly's type), audited by Lighthouse (web/test's pinned
 // npm package) in Debian's Chromium with its software WebGL, in its mobile profile (a slow 4G
-// link and a CPU 4 times slower, simulated) and its desktop profile, alternately, the median of
-// `runs` audits of each. Reported: first and largest contentful paint, total blocking time, the
+// link and a CPU 4 times slower), its paints both simulated from an unthrottled load (Lighthouse's
+// default) and measured on a load throttled as it goes (`--throttling-method=devtools`), and in
+// its desktop profile, alternately, the median of `runs` audits of each. Reported: first and largest contentful paint, total blocking time, the
 // bytes transferred, and the four scores.
 'use strict';
 
@@ -57,7 +58,14 @@ function serveCompressed(dir) {
   });
 }
 
-// One Lighthouse audit of `url` in `profile` ('mobile' or 'desktop'): its figures.
+// The profiles audited: Lighthouse's own name of each, and its switches.
+const profiles = {
+  'mobile': [],
+  'mobile, throttled as it loads': ['--throttling-method=devtools'],
+  'desktop': ['--preset=desktop'],
+};
+
+// One Lighthouse audit of `url` in `profile` (a key of profiles): its figures.
 function audit(url, profile, work) {
   const cli = require.resolve('lighthouse/cli/index.js');
   const out = path.join(work, 'report.json');
@@ -67,9 +75,7 @@ function audit(url, profile, work) {
   }
   const args = [cli, url, '--quiet', '--output=json', `--output-path=${out}`,
                 `--chrome-flags=${flags.join(' ')}`];
-  if (profile === 'desktop') {
-    args.push('--preset=desktop');
-  }
+  args.push(...profiles[profile]);
   return new Promise((resolve, reject) => {
     execFile(process.execPath, args, {
       env: { ...process.env, CHROME_PATH: process.env.CHROMIUM || '/usr/lib/chromium/chromium' },
@@ -112,7 +118,7 @@ async function lighthouseReport(siteDir, floorDir, runs) {
   const results = {};
   const version = require('lighthouse/package.json').version;
   try {
-    for (const profile of ['mobile', 'desktop']) {
+    for (const profile of Object.keys(profiles)) {
       for (let run = 0; run < runs; run++) {
         // Each run starts with the other page, so that a slow moment falls on both alike.
         const order = run % 2 === 0 ? pages : [...pages].reverse();
@@ -140,7 +146,8 @@ async function lighthouseReport(siteDir, floorDir, runs) {
     '## Lighthouse: the page beside the floor page',
     '',
     `Lighthouse ${version}, medians of ${runs} audits of each page in each profile (mobile: ` +
-    'a slow 4G link and a CPU 4 times slower, simulated; desktop), alternately, in headless ' +
+    'a slow 4G link and a CPU 4 times slower, the paints simulated from an unthrottled load, ' +
+    'and measured on a load throttled as it goes; desktop), alternately, in headless ' +
     'Chromium with software WebGL; each page served with gzip (text, WebAssembly, head.obj, ' +
     `wall7.bmp), \`Cache-Control: max-age=${cacheSeconds}\` and \`application/wasm\`. The ` +
     'floor page: the bare program (clear and swap) with emscripten\'s GLUT alone, under one ' +

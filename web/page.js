@@ -454,23 +454,6 @@
     note.classList.add('gone');
   }
 
-  // Calls `then` once the page's first contentful paint is on the screen, as the browser reports
-  // it, or after the next frame in a browser that reports no paints.
-  function afterFirstPaint(then) {
-    if (!(window.PerformanceObserver &&
-          (PerformanceObserver.supportedEntryTypes || []).includes('paint'))) {
-      requestAnimationFrame(() => setTimeout(then, 0));
-      return;
-    }
-    const observer = new PerformanceObserver((list) => {
-      if (list.getEntriesByName('first-contentful-paint').length > 0) {
-        observer.disconnect();
-        then();
-      }
-    });
-    observer.observe({ type: 'paint', buffered: true });
-  }
-
   // How long a line about the user's files stays, in seconds.
   const fileLineSeconds = 15;
 
@@ -655,10 +638,9 @@
   });
 
   showNote(10);
-  // Everything downloads at once, the program and the files it reads, once the note's first
-  // paint is on the screen, so that the downloads do not hold it up (nor seem to): when the
-  // browser reports that paint, or, where it reports none, after the next frame.
-  afterFirstPaint(() => {
+  // Everything downloads at once, the program and the files it reads, once the note is painted
+  // (after the next frame), so that the downloads do not hold up its first paint.
+  requestAnimationFrame(() => setTimeout(() => {
     shippedFetched = Promise.all([fetchShipped(modelName), fetchShipped(imageName)]);
     loadProgram().then((loadedProgram) => {
       program = loadedProgram;
@@ -666,5 +648,5 @@
       waiting = null;
       start(files);
     }, programFailed);
-  });
+  }, 0));
 })();

@@ -30,7 +30,8 @@ const dataDir = process.env.ROBOT_DATA_DIR;
 // Degrees that a turning axis advances per drawn frame, as the program's keys are documented.
 const degreesPerFrame = 5;
 // Every file of the site, and nothing else: what a web server must serve for the page.
-const siteFiles = ['index.html', 'page.js', 'controls.js', 'page.css', 'robot.js', 'robot.wasm',
+// (page.css and controls.js are inside index.html there.)
+const siteFiles = ['index.html', 'page.js', 'robot.js', 'robot.wasm',
                    'head.obj', 'wall7.bmp', 'favicon.ico', 'convert.js', 'convert_worker.js',
                    'convert_run.js', 'robot-import.js', 'robot-import.wasm'];
 
@@ -984,7 +985,7 @@ for (const { served, serveSite, count } of [
 }
 
 // The note as the page first paints it, at desktop and phone sizes: whole, where it stays. Its
-// scripts come late here (as on a slow link), so that the first paint is made before they run.
+// script comes late here (as on a slow link), so that the first paint is made before it runs.
 for (const [device, options] of [
   ['a 1280 x 800 desktop', { viewport: { width: 1280, height: 800 } }],
   ['a 390 x 844 phone', { viewport: { width: 390, height: 844 }, deviceScaleFactor: 2,
@@ -995,7 +996,7 @@ for (const [device, options] of [
     const context = await suite.browser.browser.newContext(options);
     const page = await context.newPage();
     try {
-      await page.route(/\/(controls|page)\.js$/, async (route) => {
+      await page.route(/\/page\.js$/, async (route) => {
         await new Promise((resolve) => setTimeout(resolve, 400));
         await route.continue();
       });
