@@ -743,7 +743,8 @@ for (const file of ['robot.wasm', 'wall7.bmp']) {
 
       const offered = [...Object.keys(controlLabels).map(
         (key) => `#controls button[data-key="${key}"]`), '#toggle-controls'];
-      for (const selector of offered) {
+      // Nor does the note speak of keys.
+      for (const selector of [...offered, '#note .for-keys', '#note .for-buttons']) {
         assert.equal(await page.isVisible(selector), false, `${selector} is not visible`);
         assert.equal(await page.locator(selector).boundingBox(), null, `${selector} takes no room`);
       }
@@ -775,7 +776,7 @@ for (const file of ['robot.wasm', 'wall7.bmp']) {
         await dropFiles(page, { 'wall7.bmp': fs.readFileSync(path.join(dataDir, 'wall7.bmp')) });
         await page.waitForFunction(() => window.robotPage.state === 'running' &&
                                          window.robotPage.frames >= 2);
-        for (const selector of offered) {
+        for (const selector of [...offered, '#note .for-buttons']) {
           assert.equal(await page.isVisible(selector), true, `${selector} is visible again`);
         }
       }
