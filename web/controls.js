@@ -4,8 +4,8 @@
 // an arrow held down repeats as a held key does. The controls show by themselves where the main
 // pointer is a finger, or at the first touch; the note's "On-screen controls" button shows or
 // hides them anywhere. They fade while untouched, and come back at a touch. While the viewer
-// cannot take keys (its start failed: page.js says so through window.robotControls), they and
-// their button are hidden.
+// cannot take keys (its start failed: page.js says so through window.robotControls), they, their
+// button and the note's line about keys are hidden.
 'use strict';
 
 (function () {
@@ -118,6 +118,7 @@
     const changed = shown === controls.hidden;
     controls.hidden = !shown;
     toggle.hidden = !usable;
+    document.body.classList.toggle('without-keys', !usable);
     document.body.classList.toggle('with-controls', shown);
     document.body.classList.toggle('without-controls', !shown);
     toggle.setAttribute('aria-pressed', String(shown));

@@ -6,8 +6,9 @@
 
 // `create`: createRobotImport. `files`: name -> bytes (written into the instance's working
 // directory) or name -> Blob (a dropped File: read by robot-import from where the browser holds
-// it, through a link in the working directory, without a copy made first; in a worker only). `args`: the command line after the program's name. `moduleOptions`: more of the
-// module's settings (the worker's already compiled WebAssembly). Resolves to
+// it, through a link in the working directory, without a copy made first; in a worker only).
+// `args`: the command line after the program's name. `moduleOptions`: more of the module's
+// settings (the worker's already compiled WebAssembly). Resolves to
 // { status, out, err, written, fault, memory }: robot-import's exit status, standard output and
 // error, the files of the working directory that it wrote (name -> bytes), when the module
 // itself ended under it the runtime's words for why (else null), and the size of its

@@ -73,12 +73,10 @@
     },
   });
 
-  // Sets the program's state (robotPage.state). The on-screen controls (controls.js), and the
-  // note's line about the keys, stand aside while it is 'failed': there is no viewer to take
-  // the keys.
+  // Sets the program's state (robotPage.state). The on-screen controls and the note's line about
+  // the keys (controls.js) stand aside while it is 'failed': there is no viewer to take the keys.
   function setState(state) {
     robotPage.state = state;
-    document.body.classList.toggle('viewer-failed', state === 'failed');
     if (window.robotControls) {
       window.robotControls.setUsable(state !== 'failed');
     }

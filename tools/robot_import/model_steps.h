@@ -39,7 +39,8 @@ constexpr float simplifyError = 1.0f;
 // two corners in one place; smooth normals, where asked for, keep edges sharper than
 // `creaseAngle`. Not by their area: the library's test of it drops every triangle under
 // 0.000001 square units as the file gives them, all of a model made in metres or of many
-// millions of triangles; robot-import drops what is too small to see once the model is scaled.
+// millions of triangles; robot-import drops instead the triangles without area as it writes
+// them (model_records.h).
 inline void setModelImportProperties(Assimp::Importer &importer) {
     importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE,
                                 aiPrimitiveType_POINT | aiPrimitiveType_LINE);

@@ -89,11 +89,10 @@ int withinMemory(const std::string &input, const std::function<int()> &work) {
     try {
         return work();
     } catch (const std::bad_alloc &) {
-        // The page's converter recognises these words, and adds its own memory's size.
-        tellUser(input + ": ran out of memory while converting it");
     } catch (const std::length_error &) {
-        tellUser(input + ": ran out of memory while converting it");
     }
+    // The page's converter recognises these words, and adds its own memory's size.
+    tellUser(input + ": ran out of memory while converting it");
     return exitFailed;
 }
 
