@@ -8,6 +8,7 @@
 //   fixed-function lighting equation from the light and material that the program set, and
 //   drawn unlit with those colours, smoothly shaded;
 // - glMaterialf, which it does not have;
+// - frames (frames.cpp): a frame reaches WebGL only when it differs from the one on screen;
 // - texture images: WebGL 1 refuses a component count as internal format, and a texture it
 //   cannot use (no image, or sides that are not powers of two with GL_REPEAT) samples black,
 //   where OpenGL 1.1 draws as if texturing were off; texturing is switched off here instead.
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "fixed_lighting.h"
+#include "frame_calls.h"
 
 namespace {
 
@@ -338,19 +340,47 @@ void drawPrimitive(const Command &command) {
     }
 }
 
+// How many values a light's or material's parameter `name` takes (1 to 4).
+int valueCount(GLenum name) {
+    switch (name) {
+    case GL_SHININESS:
+    case GL_SPOT_EXPONENT:
+    case GL_SPOT_CUTOFF:
+    case GL_CONSTANT_ATTENUATION:
+    case GL_LINEAR_ATTENUATION:
+    case GL_QUADRATIC_ATTENUATION: return 1;
+    case GL_SPOT_DIRECTION:
+    case GL_COLOR_INDEXES: return 3;
+    default: return 4;
+    }
+}
+
+// Keeps a light's or material's parameter for the frame (see keptForFrame), its values read
+// only as far as `name` has them.
+bool keepValues(FrameOp op, GLenum which, GLenum name, const GLfloat *values) {
+    GLfloat v[4] = {0, 0, 0, 0};
+    std::copy(values, values + valueCount(name), v);
+    return keptForFrame(op, which, name, 0, v[0], v[1], v[2], v[3]);
+}
+
 } // namespace
 
 void webNewList(GLuint list, GLenum /*mode*/) {
+    carriedOutNow();
     // Only compiling is needed: the program never draws a list while it compiles it.
     recording = &lists[list];
     recording->clear();
 }
 
 void webEndList() {
+    carriedOutNow();
     recording = nullptr;
 }
 
 void webCallList(GLuint list) {
+    if (keptForFrame(FrameOp::callList, list)) {
+        return;
+    }
     const auto found = lists.find(list);
     if (found == lists.end()) {
         return;
@@ -365,6 +395,9 @@ void webCallList(GLuint list) {
 }
 
 void webBegin(GLenum mode) {
+    if (keptForFrame(FrameOp::begin, mode)) {
+        return;
+    }
     if (recording != nullptr) {
         recording->push_back({Command::primitive, mode, {}});
     } else {
@@ -373,12 +406,18 @@ void webBegin(GLenum mode) {
 }
 
 void webEnd() {
+    if (keptForFrame(FrameOp::end)) {
+        return;
+    }
     if (recording == nullptr) {
         glEnd();
     }
 }
 
 void webNormal3f(GLfloat x, GLfloat y, GLfloat z) {
+    if (keptForFrame(FrameOp::normal, 0, 0, 0, x, y, z)) {
+        return;
+    }
     if (recording != nullptr) {
         pending.normal[0] = x;
         pending.normal[1] = y;
@@ -389,6 +428,9 @@ void webNormal3f(GLfloat x, GLfloat y, GLfloat z) {
 }
 
 void webTexCoord2f(GLfloat s, GLfloat t) {
+    if (keptForFrame(FrameOp::texCoord, 0, 0, 0, s, t)) {
+        return;
+    }
     if (recording != nullptr) {
         pending.texture[0] = s;
         pending.texture[1] = t;
@@ -398,6 +440,9 @@ void webTexCoord2f(GLfloat s, GLfloat t) {
 }
 
 void webVertex3f(GLfloat x, GLfloat y, GLfloat z) {
+    if (keptForFrame(FrameOp::vertex, 0, 0, 0, x, y, z)) {
+        return;
+    }
     if (recording != nullptr) {
         pending.position[0] = x;
         pending.position[1] = y;
@@ -411,6 +456,9 @@ void webVertex3f(GLfloat x, GLfloat y, GLfloat z) {
 }
 
 void webEnable(GLenum capability) {
+    if (keptForFrame(FrameOp::enable, capability)) {
+        return;
+    }
     if (recording != nullptr) {
         recording->push_back({Command::enable, capability, {}});
     } else {
@@ -419,6 +467,9 @@ void webEnable(GLenum capability) {
 }
 
 void webDisable(GLenum capability) {
+    if (keptForFrame(FrameOp::disable, capability)) {
+        return;
+    }
     if (recording != nullptr) {
         recording->push_back({Command::disable, capability, {}});
     } else {
@@ -427,6 +478,9 @@ void webDisable(GLenum capability) {
 }
 
 void webLightfv(GLenum light, GLenum name, const GLfloat *values) {
+    if (keepValues(FrameOp::light, light, name, values)) {
+        return;
+    }
     glLightfv(light, name, values);
     if (light != GL_LIGHT0) {
         return;
@@ -448,6 +502,9 @@ void webLightfv(GLenum light, GLenum name, const GLfloat *values) {
 }
 
 void webMaterialfv(GLenum face, GLenum name, const GLfloat *values) {
+    if (keepValues(FrameOp::material, face, name, values)) {
+        return;
+    }
     glMaterialfv(face, name, values);
     // One-sided lighting uses the front material only.
     if (face != GL_FRONT && face != GL_FRONT_AND_BACK) {
@@ -472,6 +529,9 @@ void webMaterialf(GLenum face, GLenum name, GLfloat value) {
 }
 
 void webBindTexture(GLenum target, GLuint texture) {
+    if (keptForFrame(FrameOp::bindTexture, target, texture)) {
+        return;
+    }
     glBindTexture(target, texture);
     if (target == GL_TEXTURE_2D) {
         boundTexture = texture;
@@ -480,6 +540,9 @@ void webBindTexture(GLenum target, GLuint texture) {
 }
 
 void webTexParameteri(GLenum target, GLenum name, GLint value) {
+    if (keptForFrame(FrameOp::texParameter, target, name, static_cast<GLenum>(value))) {
+        return;
+    }
     glTexParameteri(target, name, value);
     if (target != GL_TEXTURE_2D) {
         return;
@@ -496,6 +559,7 @@ void webTexParameteri(GLenum target, GLenum name, GLint value) {
 
 void webTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height,
                    GLint border, GLenum format, GLenum type, const void *pixels) {
+    carriedOutNow();
     // A component count (1 to 4) names the base format that WebGL 1 wants, which must equal
     // the source format.
     const GLint internal =

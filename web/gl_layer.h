@@ -5,6 +5,8 @@
 #pragma once
 
 #include <GL/gl.h>
+#include <GL/glu.h>
+#include <GL/glut.h>
 
 // Display lists: the emulation has none. A list records what the program's model list holds:
 // capabilities switched on or off, and primitives of normals, texture coordinates and vertices.
@@ -32,6 +34,34 @@ void webTexParameteri(GLenum target, GLenum name, GLint value);
 void webTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height,
                    GLint border, GLenum format, GLenum type, const void *pixels);
 
+// Frames (frames.cpp): the display function's calls are kept, and reach WebGL only when the
+// frame differs from the one on screen; every other OpenGL call of the program goes through the
+// layer too, so that any change outside the display function draws the next frame.
+void webDisplayFunc(void (*display)());
+void webClear(GLbitfield mask);
+void webClearColor(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha);
+void webClearDepth(GLclampd depth);
+void webDepthFunc(GLenum func);
+void webShadeModel(GLenum mode);
+void webPolygonMode(GLenum face, GLenum mode);
+void webPixelStorei(GLenum name, GLint value);
+void webViewport(GLint x, GLint y, GLsizei width, GLsizei height);
+void webMatrixMode(GLenum mode);
+void webLoadIdentity();
+void webPerspective(GLdouble fovy, GLdouble aspect, GLdouble zNear, GLdouble zFar);
+void webTranslatef(GLfloat x, GLfloat y, GLfloat z);
+void webRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z);
+void webScalef(GLfloat x, GLfloat y, GLfloat z);
+void webPushMatrix();
+void webPopMatrix();
+void webColor3f(GLfloat red, GLfloat green, GLfloat blue);
+void webTexEnvi(GLenum target, GLenum name, GLint value);
+void webFlush();
+void webSwapBuffers();
+void webGenTextures(GLsizei count, GLuint *names);
+// For the page: the next frame is drawn even if it is the one on screen.
+extern "C" void webRedraw();
+
 #ifndef ROBOT_WEB_GL_LAYER
 #define glNewList webNewList
 #define glEndList webEndList
@@ -49,4 +79,26 @@ void webTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei wid
 #define glBindTexture webBindTexture
 #define glTexParameteri webTexParameteri
 #define glTexImage2D webTexImage2D
+#define glutDisplayFunc webDisplayFunc
+#define glClear webClear
+#define glClearColor webClearColor
+#define glClearDepth webClearDepth
+#define glDepthFunc webDepthFunc
+#define glShadeModel webShadeModel
+#define glPolygonMode webPolygonMode
+#define glPixelStorei webPixelStorei
+#define glViewport webViewport
+#define glMatrixMode webMatrixMode
+#define glLoadIdentity webLoadIdentity
+#define gluPerspective webPerspective
+#define glTranslatef webTranslatef
+#define glRotatef webRotatef
+#define glScalef webScalef
+#define glPushMatrix webPushMatrix
+#define glPopMatrix webPopMatrix
+#define glColor3f webColor3f
+#define glTexEnvi webTexEnvi
+#define glFlush webFlush
+#define glutSwapBuffers webSwapBuffers
+#define glGenTextures webGenTextures
 #endif

@@ -69,6 +69,8 @@
     keyFrames: [],
     grabRequests: [],
     nextFrame() {
+      // A frame that is the one on screen is not drawn again: this one is, to be read.
+      redraw();
       return new Promise((resolve) => robotPage.grabRequests.push(resolve));
     },
   });
@@ -199,6 +201,14 @@
       shipped[name] = await download(name);
     } catch (error) {
       shippedMissing[name] = error.reason;
+    }
+  }
+
+  // Has the running program draw its next frame even if it is the one on screen (the layer
+  // does not send an unchanged frame to WebGL again).
+  function redraw() {
+    if (current && current.started && !current.ended) {
+      current.module._webRedraw();
     }
   }
 
@@ -589,6 +599,12 @@
   window.addEventListener('error', (event) => uncaught(event, event.error));
   window.addEventListener('unhandledrejection', (event) => uncaught(event, event.reason));
   window.addEventListener('resize', fit);
+  // A browser may let go of a hidden page's picture: it is drawn again when the page is shown.
+  document.addEventListener('visibilitychange', () => {
+    if (!document.hidden) {
+      redraw();
+    }
+  });
   // The note comes back while the mouse moves, or at a touch on the view. (Not at the mouse
   // events that browsers make up from a finger's taps.)
   window.addEventListener('pointermove', (event) => {

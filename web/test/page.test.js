@@ -576,6 +576,74 @@ test('the page draws one frame for each call of the program\'s 50 ms timer', asy
   }
 });
 
+test('an unchanged frame is not sent to WebGL again, and the screen keeps showing the ' +
+     'desktop\'s frame: a key, a resize and a turning head draw', async () => {
+  const page = await suite.browser.context.newPage();
+  try {
+    // Counts the draws that reach WebGL.
+    await page.addInitScript(() => {
+      window.webglDraws = 0;
+      for (const name of ['drawArrays', 'drawElements']) {
+        const draw = WebGLRenderingContext.prototype[name];
+        WebGLRenderingContext.prototype[name] = function (...args) {
+          window.webglDraws++;
+          return draw.apply(this, args);
+        };
+      }
+    });
+    await page.setViewportSize({ width: 800, height: 600 });
+    await page.goto(suite.site.url);
+    await waitForFrames(page, 2);
+    const draws = () => page.evaluate(() => window.webglDraws);
+    const assertStill = async (when) => {
+      const before = await draws();
+      await framesMore(page, 10);
+      assert.equal(await draws(), before, `nothing sent to WebGL in 10 frames ${when}`);
+    };
+    const assertDrawn = async (before, frames, when) => {
+      const now = await draws();
+      assert.ok(now >= before + frames, `${now - before} draws in ${frames} frames ${when}`);
+    };
+    // The screen (not a frame read back, which is drawn for the reading) shows the head as the
+    // desktop program draws it, given the same keys at the same size (the page's note lies
+    // over the room's floor).
+    const assertShown = async (width, height, actions, name) => {
+      const [desktop] = desktopFrames(dataDir, width, height, [...actions, 'capture']);
+      const screen = await decodePng(suite.browser, await page.screenshot());
+      assert.deepEqual([screen.width, screen.height], [width, height]);
+      assertMatches(screen, desktop, name, 1);
+    };
+
+    await assertStill('at the start');
+    await assertShown(800, 600, [], 'unchanged-start');
+
+    let before = await draws();
+    await page.keyboard.press('ArrowRight');
+    await framesMore(page, 2);
+    await assertDrawn(before, 1, 'after Right');
+    await assertStill('after Right');
+    await assertShown(800, 600, ['special:Right'], 'unchanged-right');
+
+    before = await draws();
+    await page.setViewportSize({ width: 1024, height: 768 });
+    await page.waitForFunction(() => document.querySelector('#viewer').width === 1024);
+    await framesMore(page, 2);
+    await assertDrawn(before, 1, 'after the resize');
+    await assertStill('after the resize');
+    await assertShown(1024, 768, ['special:Right'], 'unchanged-resized');
+
+    before = await draws();
+    await page.keyboard.press('q');
+    await framesMore(page, 5);
+    await assertDrawn(before, 5, 'while the head turns');
+    await page.keyboard.press('w');
+    await framesMore(page, 2);
+    await assertStill('after w');
+  } finally {
+    await page.close();
+  }
+});
+
 test('without a wall image the viewer ends at start-up, and the page says so', async () => {
   const server = await serve(siteCopy('no-wall', ['wall7.bmp']));
   try {
@@ -896,6 +964,8 @@ for (const { origin, cause, line, state } of [
       document.getElementById('viewer').getContext('webgl').clear = () => {
         throw new Error('made up by the test');
       };
+      // A frame that is the one on screen is not drawn again: this one is.
+      window.robotPage.nextFrame();
     } },
 ]) {
   test(`an uncaught error of ${origin} gets a line with its message, once`, async () => {
