@@ -1,6 +1,7 @@
 // The web page's figures beside the desktop viewer's, taken in one run (`make bench-web`, which
 // `make bench` calls): what each must fetch or read to start, time to its first frame, frames
-// per second and CPU time per frame while it runs at 1280 x 1024. Beside them, the page's
+// per second and CPU time per frame while it runs at 1280 x 1024 (the page's with the head
+// standing still and turning, the desktop's as it stands still). Beside them, the page's
 // baselines, whose program (bench/bare.cpp) only clears and swaps: the floor page, built with
 // emscripten's GLUT alone (no emulation of OpenGL 1.1, no layer), and the bare page, built as the
 // page's program is; all three timed from navigation to their first frame, in fresh starts of
@@ -183,22 +184,34 @@ async function pageRound(url, firstFrameOnly = false) {
     if (firstFrameOnly) {
       return { bytes, firstFrameMs, readyMs, startedMs, fetched };
     }
-    await sleep(warmUpSeconds * 1000);
+    // Frames and CPU over `seconds`, after `warmUpSeconds` of frames.
     const frames = () => page.evaluate(() => window.robotPage.frames);
-    const before = { frames: await frames(), cpu: cpuSeconds([browser.pid]),
-                     at: performance.now() };
-    await sleep(seconds * 1000);
-    const after = { frames: await frames(), cpu: cpuSeconds([browser.pid]),
-                    at: performance.now() };
-    const drawn = after.frames - before.frames;
+    const measure = async () => {
+      await sleep(warmUpSeconds * 1000);
+      const before = { frames: await frames(), cpu: cpuSeconds([browser.pid]),
+                       at: performance.now() };
+      await sleep(seconds * 1000);
+      const after = { frames: await frames(), cpu: cpuSeconds([browser.pid]),
+                      at: performance.now() };
+      const drawn = after.frames - before.frames;
+      return { framesPerSecond: drawn / ((after.at - before.at) / 1000),
+               cpuMsPerFrame: ((after.cpu - before.cpu) * 1000) / drawn };
+    };
+    // The head standing still, as the viewer starts: its unchanged frames are not sent to WebGL
+    // again. Then turning (q): every frame is drawn, as the desktop viewer draws every frame.
+    const still = await measure();
+    await page.keyboard.press('q');
+    const turning = await measure();
     return {
       bytes,
       firstFrameMs,
       readyMs,
       startedMs,
       fetched,
-      framesPerSecond: drawn / ((after.at - before.at) / 1000),
-      cpuMsPerFrame: ((after.cpu - before.cpu) * 1000) / drawn,
+      framesPerSecond: turning.framesPerSecond,
+      cpuMsPerFrame: turning.cpuMsPerFrame,
+      stillFramesPerSecond: still.framesPerSecond,
+      stillCpuMsPerFrame: still.cpuMsPerFrame,
     };
   } finally {
     await browser.close();
@@ -329,9 +342,12 @@ async function main() {
     `| first frame | ${figure(desktop, 'firstFrameMs', 0)} ms after process start | ` +
     `${figure(web, 'firstFrameMs', 0)} ms after navigation start |`,
     `| frames per second | ${figure(desktop, 'framesPerSecond', 1)} | ` +
-    `${figure(web, 'framesPerSecond', 1)} |`,
+    `${figure(web, 'framesPerSecond', 1)} with the head turning, ` +
+    `${figure(web, 'stillFramesPerSecond', 1)} with it still |`,
     `| CPU per frame | ${figure(desktop, 'cpuMsPerFrame', 1)} ms (robot and Xvfb) | ` +
-    `${figure(web, 'cpuMsPerFrame', 1)} ms (all of Chromium's processes) |`,
+    `${figure(web, 'cpuMsPerFrame', 1)} ms (all of Chromium's processes) with the head ` +
+    `turning; ${figure(web, 'stillCpuMsPerFrame', 1)} ms with it still, its unchanged frames ` +
+    'not drawn again |',
     '',
     ...baselineReport(...startsOf),
     ...(lighthouseRuns > 0 ? await lighthouseReport(siteDir, floorPageDir, lighthouseRuns) : []),

@@ -4,7 +4,8 @@
 // page until the viewer's files are ready) against the native robot-import's on the same files:
 // a glTF of 100,000 triangles, the importer benchmark's OBJ sphere of a million, binary STL
 // spheres of 1, 2.5 and 5 million triangles, and a glTF and an OBJ sphere of 3 million; the
-// frames the page draws meanwhile (and the glTF again with the viewer ended first); the memory
+// frames the page draws meanwhile (and the glTF again with the viewer ended first, and with the
+// head turning, so that every frame is drawn); the memory
 // each took, the page's (its converter's WebAssembly memory, and the browser's processes
 // together) beside the native robot-import's; and the largest binary STL sphere that the page
 // converts.
@@ -20,7 +21,7 @@ const os = require('node:os');
 const path = require('node:path');
 const zlib = require('node:zlib');
 
-const { serve, launch, openPage } = require('../web/test/harness.js');
+const { serve, launch, openPage, waitForFrames } = require('../web/test/harness.js');
 const { sphere, stl, gltf } = require('../web/test/models.js');
 
 function option(name, fallback) {
@@ -223,23 +224,34 @@ async function main() {
     }
     lines.push('', ...memoryLines, '');
 
-    // The glTF again, each time after the viewer was ended (Esc): the conversion without the
-    // viewer's drawing beside it, which shares the processor with it (on a machine without a
-    // GPU, the browser draws in software).
-    const alonePage = await freshPage();
-    const alone = [];
-    for (let i = 0; i < runs; i++) {
-      await alonePage.keyboard.press('Escape');
-      await alonePage.waitForFunction(() => window.robotPage.state === 'ended');
-      alone.push((await convertOnPage(alonePage, [path.join(work, 'ball.gltf'),
-                                                  path.join(work, 'ball.bin')])).ms);
-    }
-    await alonePage.close();
+    // The glTF again, in two other states of the viewer before each conversion: ended (Esc), so
+    // that nothing draws beside the conversion; and with the head turning (q), so that every
+    // frame is drawn (an unchanged frame is not), and shares the processor with it (on a machine
+    // without a GPU, the browser draws in software).
     const glTFNative = nativeMs(work, 'ball.gltf', runs);
-    lines.push(`The glTF of 100,000 triangles with the viewer ended (Esc) before each conversion, ` +
-               `so that nothing else draws meanwhile: ${median(alone).toFixed(0)} ms in the page ` +
-               `(median of ${runs}) against ${glTFNative.toFixed(0)} ms native, ` +
-               `${(median(alone) / glTFNative).toFixed(2)} times.`, '');
+    for (const [key, said] of [
+      ['Escape', 'with the viewer ended (Esc) before each conversion, so that nothing else ' +
+       'draws meanwhile'],
+      ['q', 'with the head turning (q) before each conversion, so that the viewer draws every ' +
+       'frame meanwhile'],
+    ]) {
+      const statePage = await freshPage();
+      const times = [];
+      for (let i = 0; i < runs; i++) {
+        // The viewer that the last conversion started.
+        await waitForFrames(statePage, 2);
+        await statePage.keyboard.press(key);
+        if (key === 'Escape') {
+          await statePage.waitForFunction(() => window.robotPage.state === 'ended');
+        }
+        times.push((await convertOnPage(statePage, [path.join(work, 'ball.gltf'),
+                                                    path.join(work, 'ball.bin')])).ms);
+      }
+      await statePage.close();
+      lines.push(`The glTF of 100,000 triangles ${said}: ${median(times).toFixed(0)} ms in the ` +
+                 `page (median of ${runs}) against ${glTFNative.toFixed(0)} ms native, ` +
+                 `${(median(times) / glTFNative).toFixed(2)} times.`, '');
+    }
 
     // The largest model: binary STL spheres of growing size beyond those above, until one fails.
     lines.push('Binary STL spheres of growing size, converted in the page:', '',
