@@ -6,7 +6,8 @@
 
 // `create`: createRobotImport. `files`: name -> bytes (written into the instance's working
 // directory) or name -> Blob (a dropped File: read by robot-import from where the browser holds
-// it, through a link in the working directory, without a copy made first; in a worker only).
+// it, through a link in the working directory, without a copy made first, in a worker only; or,
+// when small, read whole first).
 // `args`: the command line after the program's name. `moduleOptions`: more of the module's
 // settings (the worker's already compiled WebAssembly). Resolves to
 // { status, out, err, written, fault, memory }: robot-import's exit status, standard output and
@@ -15,6 +16,20 @@
 // WebAssembly memory at the end, in bytes: the most it held at once (it grows, never shrinks).
 function isBlob(data) {
   return typeof Blob !== 'undefined' && data instanceof Blob;
+}
+
+// A File smaller than this, in bytes, is read whole before the run, into robot-import's memory
+// file system: each read that robot-import makes from a File where the browser holds it is a
+// round trip to the browser's process (half a millisecond to a few), and the library reads a
+// file several times (to tell its kind, then whole). A larger one is read where the browser holds
+// it, so that its bytes are not held twice.
+const readWholeBelow = 16 * 1024 * 1024;
+
+// Writes `bytes` as the file `path` of `module`'s file system, which keeps them without a copy.
+function writeBytes(module, path, bytes) {
+  const stream = module.FS.open(path, 'w');
+  module.FS.write(stream, bytes, 0, bytes.length, 0, true);
+  module.FS.close(stream);
 }
 
 async function runRobotImport(create, files, args, moduleOptions) {
@@ -34,20 +49,24 @@ async function runRobotImport(create, files, args, moduleOptions) {
   }, moduleOptions || {}));
   module.FS.mkdir('/work');
   module.FS.chdir('/work');
-  const blobs = Object.entries(files).filter(([, data]) => isBlob(data));
-  if (blobs.length > 0) {
+  // Files given as Blobs are linked into the working directory: the large ones from where the
+  // browser holds them (/given), the small ones from their bytes, read whole (/read).
+  const large = Object.entries(files).filter(([, data]) => isBlob(data) &&
+                                                           data.size >= readWholeBelow);
+  if (large.length > 0) {
     module.FS.mkdir('/given');
-    module.FS.mount(module.WORKERFS, { blobs: blobs.map(([name, data]) => ({ name, data })) },
+    module.FS.mount(module.WORKERFS, { blobs: large.map(([name, data]) => ({ name, data })) },
                     '/given');
   }
+  module.FS.mkdir('/read');
   for (const [name, data] of Object.entries(files)) {
-    if (isBlob(data)) {
+    if (!isBlob(data)) {
+      writeBytes(module, name, data);
+    } else if (data.size >= readWholeBelow) {
       module.FS.symlink('/given/' + name, name);
     } else {
-      // canOwn: the file system keeps the bytes given instead of a copy of them.
-      const stream = module.FS.open(name, 'w');
-      module.FS.write(stream, data, 0, data.length, 0, true);
-      module.FS.close(stream);
+      writeBytes(module, '/read/' + name, new Uint8Array(await data.arrayBuffer()));
+      module.FS.symlink('/read/' + name, name);
     }
   }
   try {

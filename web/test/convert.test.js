@@ -224,24 +224,34 @@ test('a drag across the page\'s elements asks the converter\'s worker once to co
   }
 });
 
-test('a glTF chosen on the page with its .bin is converted byte for byte as by the native ' +
-     'robot-import, simplified to fit, and the page says from how many triangles to how many',
-     async () => {
-  const { gltf: json, bin } = gltf(sphere(250, 200), 'ball.bin');
-  const files = { 'ball.gltf': json, 'ball.bin': bin };
-  const native = convertNatively('model', 'ball.gltf', files);
-  const chosen = folderWith(files);
-  const page = await openPage(suite.browser, suite.site.url, 800, 600);
-  try {
-    await page.setInputFiles('#picker', Object.keys(files).map((f) => path.join(chosen, f)));
-    const result = await converted(page);
-    assert.equal(result.state, 'done', result.line);
-    assert.match(result.line, /ball\.gltf: simplified from 99,500 to [\d,]+ triangles/);
-    assert.deepEqual(await download(page, 'head.obj'), native);
-  } finally {
-    await page.close();
-  }
-});
+// A .bin under 16 MiB is read whole before the conversion; a larger one where the browser holds
+// it, beside its .gltf read whole.
+for (const [segments, rings, triangles, read] of [
+  [250, 200, '99,500', 'read whole'],
+  [1000, 500, '998,000', 'read where the browser holds it'],
+]) {
+  test(`a glTF chosen on the page with its .bin (${read}) is converted byte for byte as by ` +
+       'the native robot-import, simplified to fit, and the page says from how many triangles ' +
+       'to how many', async () => {
+    const { gltf: json, bin } = gltf(sphere(segments, rings), 'ball.bin');
+    assert.equal(bin.length >= 16 * 2 ** 20, read !== 'read whole',
+                 `a .bin of ${bin.length} bytes`);
+    const files = { 'ball.gltf': json, 'ball.bin': bin };
+    const native = convertNatively('model', 'ball.gltf', files);
+    const chosen = folderWith(files);
+    const page = await openPage(suite.browser, suite.site.url, 800, 600);
+    try {
+      await page.setInputFiles('#picker', Object.keys(files).map((f) => path.join(chosen, f)));
+      const result = await converted(page);
+      assert.equal(result.state, 'done', result.line);
+      assert.match(result.line,
+                   new RegExp(`ball\\.gltf: simplified from ${triangles} to [\\d,]+ triangles`));
+      assert.deepEqual(await download(page, 'head.obj'), native);
+    } finally {
+      await page.close();
+    }
+  });
+}
 
 // A busy picture, 300 x 200 (not powers of two: it is resampled): stones of a few sizes and
 // shades, with grain, written as a JPEG by ImageMagick.
