@@ -25,6 +25,20 @@
 #include <sys/prctl.h> // PR_SET_PDEATHSIG
 #endif
 
+// Builds with AddressSanitizer (the sanitizer and fuzz builds), which sees faults of the library
+// too: the library is not instrumented, but its calls of the functions the sanitizer intercepts
+// (strncmp and the like) are checked.
+#if defined(__SANITIZE_ADDRESS__)
+#define ROBOT_IMPORT_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ROBOT_IMPORT_ASAN 1
+#endif
+#endif
+#ifdef ROBOT_IMPORT_ASAN
+#include <sanitizer/common_interface_defs.h>
+#endif
+
 #include "robot_import.h"
 
 namespace {
@@ -147,6 +161,15 @@ void removeTemporaries(const std::string &output, const std::set<std::string> &b
     }
 }
 
+#ifdef ROBOT_IMPORT_ASAN
+// The sanitizer's end of the child, after its report: by abort, as the library's own assertions
+// end it, where the sanitizer would exit with status 1 and the parent take that for the work's
+// own failure, its line said.
+void abortAfterReport() {
+    std::abort();
+}
+#endif
+
 // In the child: ends with the parent, leaves no core file beside the user's files, and ends by
 // the signal of any fault of its own, so that the parent can name it.
 void becomeChild(int parentEnd) {
@@ -158,6 +181,9 @@ void becomeChild(int parentEnd) {
     for (const int signal : faultSignals) {
         (void)std::signal(signal, SIG_DFL);
     }
+#ifdef ROBOT_IMPORT_ASAN
+    __sanitizer_set_death_callback(abortAfterReport);
+#endif
     close(parentEnd);
 }
 

@@ -66,10 +66,24 @@ done
 # findings-import/ and goes on. Such faults are the library's (docs/hardening.md lists those
 # found); what counts is that robot-import, which reads in a child process of its own, survives
 # each: ends with status 0, or with status 1 and its one line last, within its time limit, and
-# without a sanitizer's report. -close_fd_mask=3: robot-import's messages on every input would
-# bury the log (the sanitizers' reports still reach it). No leak checks: the library may leave
+# without a sanitizer's report on its own code (ownReport, below). -close_fd_mask=3:
+# robot-import's messages on every input would bury the log (the sanitizers' reports still
+# reach it). No leak checks: the library may leave
 # memory behind when it gives up on a file, which is no fault of robot-import's; the sanitizer
 # build's tests look for leaks of robot-import's own.
+# Whether robot-import's standard error ($1) holds a sanitizer's report on robot-import's own
+# code. The library is not instrumented: AddressSanitizer sees its faults only in the functions
+# that it intercepts (frame #0, strncmp and the like, without a source line), called by the
+# library (frame #1). Those are the library's, and robot-import ends its reading child by abort
+# after such a report and says its line (tools/robot_import/guard.cpp).
+ownReport() {
+    grep -q 'runtime error' "$1" && return 0
+    grep -q 'Sanitizer' "$1" || return 1
+    ! awk '/^ *#0 / { intercepted = ($0 !~ /\.(c|cc|cpp|h):[0-9]/) }
+           /^ *#1 / { library = intercepted && $0 ~ /libassimp/; exit }
+           END { exit !library }' "$1"
+}
+
 kind=import
 corpus="$work/corpus-$kind"
 findings="$work/findings-$kind"
@@ -99,7 +113,7 @@ if ASAN_OPTIONS=detect_leaks=0 ROBOT_FUZZ_HANGS="$findings" \
         ASAN_OPTIONS=detect_leaks=0 timeout 120 "$build/robot-import" model "$model" \
             -o "$replay/head.obj" --time-limit 5 >/dev/null 2>"$replay.err" || status=$?
         last=$(tail -n 1 "$replay.err")
-        if [ "$status" -gt 1 ] || grep -q 'Sanitizer\|runtime error' "$replay.err" ||
+        if [ "$status" -gt 1 ] || ownReport "$replay.err" ||
             { [ "$status" -eq 1 ] && [ "${last#robot-import: $model: }" = "$last" ]; }; then
             echo "fuzz_$kind: robot-import did not survive $input (status $status):" >&2
             cat "$replay.err" >&2
