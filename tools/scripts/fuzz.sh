@@ -73,14 +73,17 @@ done
 # build's tests look for leaks of robot-import's own.
 # Whether robot-import's standard error ($1) holds a sanitizer's report on robot-import's own
 # code. The library is not instrumented: AddressSanitizer sees its faults only in the functions
-# that it intercepts (frame #0, strncmp and the like, without a source line), called by the
-# library (frame #1). Those are the library's, and robot-import ends its reading child by abort
-# after such a report and says its line (tools/robot_import/guard.cpp).
+# that it intercepts (strncmp and the like, frames without a source line), called by the library.
+# A report whose stack, read from the fault outwards, reaches the library before any frame with
+# a source line is the library's; robot-import ends its reading child by abort after it and says
+# its line (tools/robot_import/guard.cpp).
 ownReport() {
     grep -q 'runtime error' "$1" && return 0
     grep -q 'Sanitizer' "$1" || return 1
-    ! awk '/^ *#0 / { intercepted = ($0 !~ /\.(c|cc|cpp|h):[0-9]/) }
-           /^ *#1 / { library = intercepted && $0 ~ /libassimp/; exit }
+    ! awk '/^ *#[0-9]+ / {
+               if ($0 ~ /libassimp/) { library = 1; exit }
+               if ($0 ~ /\.(c|cc|cpp|h):[0-9]/) exit
+           }
            END { exit !library }' "$1"
 }
 
