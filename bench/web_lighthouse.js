@@ -2,9 +2,10 @@
 // each served as common static hosts serve a site (gzip for text, WebAssembly and the model and
 // image files, a cache lifetime, WebAssembly's type), audited by Lighthouse (web/test's pinned
 // npm package) in Debian's Chromium with its software WebGL, in its mobile profile (a slow 4G
-// link and a CPU 4 times slower), its paints both simulated from an unthrottled load (Lighthouse's
-// default) and measured on a load throttled as it goes (`--throttling-method=devtools`), and in
-// its desktop profile, alternately, the median of `runs` audits of each. Reported: first and largest contentful paint, total blocking time, the
+// link and a CPU 4 times slower), its paints both simulated from an unthrottled load
+// (Lighthouse's default) and measured on a load throttled as it goes
+// (`--throttling-method=devtools`), and in its desktop profile, alternately, the median of
+// `runs` audits of each. Reported: first and largest contentful paint, total blocking time, the
 // bytes transferred, and the four scores.
 'use strict';
 
