@@ -241,7 +241,12 @@ window.robotConvert = (function () {
     record.worker.terminate();
     if (current === record) {
       current = null;
-      startWorker();
+      // Once the page has taken the result.
+      setTimeout(() => {
+        if (!current) {
+          startWorker();
+        }
+      }, 0);
     }
   }
 
@@ -399,7 +404,8 @@ window.robotConvert = (function () {
       const bytes = result.written[c.output];
       if (result.status === 0 && bytes) {
         viewerFiles[c.output] = bytes;
-        offerDownload(c.output, bytes);
+        // Once the viewer has its files: the link comes a moment after the head.
+        setTimeout(() => offerDownload(c.output, bytes), 0);
       } else {
         failed = true;
       }

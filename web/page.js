@@ -491,20 +491,19 @@
   function unreadable(file, reason) {
     say(`${file.name} could not be read: ${reason}. The viewer goes on as it was.`,
         fileLineSeconds);
-    return null;
   }
 
   // A dropped or chosen file, for the viewer or the converter: the viewer's own two files read
   // whole (their bytes); any other the file itself, which the converter reads from where the
-  // browser holds it, once a first byte of it has been read here. Null, when the browser cannot
-  // read it, after a line that says which file and why.
+  // browser holds it, once a first byte of it has been read here. Resolves to { data }, or to {
+  // reason } (in words) when the browser cannot read it.
   async function readFile(file) {
     try {
       if (file.name === modelName || file.name === imageName) {
-        return new Uint8Array(await file.arrayBuffer());
+        return { data: new Uint8Array(await file.arrayBuffer()) };
       }
       if (file.size > largestToConvert) {
-        return unreadable(file, tooLargeReason);
+        return { reason: tooLargeReason };
       }
       // Its first byte, read here so that a file that cannot be read is said at once. Chromium
       // gives a file removed since it was chosen the size 0, or no bytes of a part of it, with
@@ -513,9 +512,9 @@
       if (first.byteLength < Math.min(1, file.size)) {
         throw new DOMException(file.name, 'NotFoundError');
       }
-      return file;
+      return { data: file };
     } catch (error) {
-      return unreadable(file, unreadableReason(error));
+      return { reason: unreadableReason(error) };
     }
   }
 
@@ -525,15 +524,17 @@
   // on as it was otherwise.
   async function takeFiles(list) {
     robotPage.takenAt = performance.now();
-    // The files themselves, now: the picker's list empties when it is reset.
+    // The files themselves, now: the picker's list empties when it is reset. All are read at
+    // once; the first in the list that cannot be read is said.
     const chosen = Array.from(list);
+    const read = await Promise.all(chosen.map(readFile));
     const given = {};
-    for (const file of chosen) {
-      const data = await readFile(file);
-      if (!data) {
+    for (const [k, file] of chosen.entries()) {
+      if (read[k].reason) {
+        unreadable(file, read[k].reason);
         return;
       }
-      given[file.name] = data;
+      given[file.name] = read[k].data;
     }
     let files = null;
     try {

@@ -10,7 +10,7 @@
 const fs = require('node:fs');
 const path = require('node:path');
 
-const { runRobotImport } = require('../convert_run.js');
+const { instantiateRobotImport, runRobotImport } = require('../convert_run.js');
 
 async function main() {
   const [moduleFile, ...args] = process.argv.slice(2);
@@ -23,7 +23,8 @@ async function main() {
   }
   // The WebAssembly given as bytes: this emscripten's node support would fetch it otherwise.
   const wasmBinary = fs.readFileSync(moduleFile.replace(/\.js$/, '.wasm'));
-  const result = await runRobotImport(create, files, args, { wasmBinary });
+  const result = await runRobotImport(await instantiateRobotImport(create, { wasmBinary }), files,
+                                      args);
   for (const [name, bytes] of Object.entries(result.written)) {
     fs.writeFileSync(name, bytes);
   }
