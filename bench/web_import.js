@@ -30,6 +30,9 @@ function option(name, fallback) {
 }
 const outFile = option('--out', '');
 const runs = Number(option('--runs', '3'));
+// The 100,000-triangle glTF, a fraction of a second a run, is converted three times as often:
+// its times scatter most, against their size.
+const glTFRuns = 3 * runs;
 // The largest sphere tried, in millions of triangles (0: none beyond the timed ones).
 const largest = Number(option('--largest', '20'));
 
@@ -116,6 +119,13 @@ async function convertOnPage(page, files) {
   return { ...state, browserPeak: peak - before };
 }
 
+// Waits until the viewer that the last conversion started has drawn its first frames, before the
+// native robot-import runs beside the page: those frames are drawn in software here, and would
+// take the processor from it.
+async function settle(page) {
+  await waitForFrames(page, 5);
+}
+
 const mib = (bytes) => `${(bytes / 2 ** 20).toFixed(0)} MiB`;
 
 async function main() {
@@ -163,7 +173,7 @@ async function main() {
       sum + fs.statSync(path.join(work, name)).size, 0) / 1e6).toFixed(0) + ' MB';
     // Each model with how often it is converted: the largest once (a minute or more each).
     const models = [
-      ['glTF, 100,000 triangles (ball.gltf and ball.bin)', ['ball.gltf', 'ball.bin'], runs],
+      ['glTF, 100,000 triangles (ball.gltf and ball.bin)', ['ball.gltf', 'ball.bin'], glTFRuns],
       ['OBJ sphere, 1,000,000 triangles (the importer benchmark\'s)', ['sphere.obj'], runs],
       [`glTF sphere, 3,000,000 triangles (${megabytes('sphere3.gltf', 'sphere3.bin')})`,
        ['sphere3.gltf', 'sphere3.bin'], 1],
@@ -181,9 +191,11 @@ async function main() {
                                              path.join(work, 'ball.bin')]);
     lines.push(`The first file (the glTF) took ${first.ms.toFixed(0)} ms in the page, fetching ` +
                'and compiling the converter included (from this machine\'s own server).', '');
-    lines.push(`Conversions of each (median of ${runs}; of the 3 and 5 million-triangle ` +
-               'spheres and of the 2.5 million one), model command, wall time in the page from ' +
-               'the choice of the files to the viewer\'s files ready:', '',
+    lines.push(`Conversions of each (median of ${runs}, of the glTF of 100,000 triangles ` +
+               `${glTFRuns}; of the 3 and 5 million-triangle spheres and of the 2.5 million ` +
+               'one), model command, wall time in the page from the choice of the files to the ' +
+               'viewer\'s files ready, each beside a run of the native robot-import just before ' +
+               'it:', '',
                '| model | native robot-import | in the page | page / native | frames drawn ' +
                'meanwhile |', '| --- | --- | --- | --- | --- |');
     const memoryLines = ['Peak memory of the same conversions (the last run of each): the ' +
@@ -203,12 +215,15 @@ async function main() {
       return fresh;
     };
     for (const [label, files, count] of models) {
-      const native = nativeMs(work, files[0], count);
+      const nativeTimes = [];
       const results = [];
       const modelPage = await freshPage();
       for (let i = 0; i < count; i++) {
+        await settle(modelPage);
+        nativeTimes.push(nativeMs(work, files[0], 1));
         results.push(await convertOnPage(modelPage, files.map((f) => path.join(work, f))));
       }
+      const native = median(nativeTimes);
       await modelPage.close();
       if (results.some((r) => r.state !== 'done')) {
         throw new Error(`${label}: ${results.map((r) => r.said).join(' / ')}`);
@@ -228,7 +243,6 @@ async function main() {
     // that nothing draws beside the conversion; and with the head turning (q), so that every
     // frame is drawn (an unchanged frame is not), and shares the processor with it (on a machine
     // without a GPU, the browser draws in software).
-    const glTFNative = nativeMs(work, 'ball.gltf', runs);
     for (const [key, said] of [
       ['Escape', 'with the viewer ended (Esc) before each conversion, so that nothing else ' +
        'draws meanwhile'],
@@ -237,9 +251,12 @@ async function main() {
     ]) {
       const statePage = await freshPage();
       const times = [];
-      for (let i = 0; i < runs; i++) {
-        // The viewer that the last conversion started.
-        await waitForFrames(statePage, 2);
+      const nativeTimes = [];
+      for (let i = 0; i < glTFRuns; i++) {
+        // The viewer that the last conversion started, its head still while the native
+        // robot-import runs.
+        await settle(statePage);
+        nativeTimes.push(nativeMs(work, 'ball.gltf', 1));
         await statePage.keyboard.press(key);
         if (key === 'Escape') {
           await statePage.waitForFunction(() => window.robotPage.state === 'ended');
@@ -248,8 +265,9 @@ async function main() {
                                                     path.join(work, 'ball.bin')])).ms);
       }
       await statePage.close();
+      const glTFNative = median(nativeTimes);
       lines.push(`The glTF of 100,000 triangles ${said}: ${median(times).toFixed(0)} ms in the ` +
-                 `page (median of ${runs}) against ${glTFNative.toFixed(0)} ms native, ` +
+                 `page (median of ${glTFRuns}) against ${glTFNative.toFixed(0)} ms native, ` +
                  `${(median(times) / glTFNative).toFixed(2)} times.`, '');
     }
 
