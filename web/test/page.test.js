@@ -476,31 +476,41 @@ for (const [width, height] of phones) {
   test(`on a ${width} x ${height} phone a file that cannot be read gets its line, and the ` +
        'viewer goes on', async () => {
     // Too large for the browser to read (a file without data on the disk), and one removed
-    // after it was chosen.
+    // after it was chosen, alone and after a file that can be read (the files of a drop are
+    // read at once: the one that cannot be read is said, and none is taken).
     const large = path.join(work, `large-${width}.obj`);
     fs.closeSync(fs.openSync(large, 'w'));
     fs.truncateSync(large, 3 * 1024 ** 3);
+    const readable = path.join(work, `readable-${width}.obj`);
+    fs.writeFileSync(readable, octahedronObj());
+    // Drops `others` (paths) and then `name`, a file removed after it was chosen.
+    const dropRemoved = async (page, name, others) => {
+      const file = path.join(work, name);
+      fs.writeFileSync(file, octahedronObj());
+      const input = await page.evaluateHandle(() => {
+        const element = document.createElement('input');
+        element.type = 'file';
+        element.multiple = true;
+        return element;
+      });
+      await input.setInputFiles([...others, file]);
+      fs.rmSync(file);
+      const transfer = await input.evaluateHandle((element) => {
+        const data = new DataTransfer();
+        for (const chosen of element.files) {
+          data.items.add(chosen);
+        }
+        return data;
+      });
+      await page.dispatchEvent('#viewer', 'drop', { dataTransfer: transfer });
+    };
     const cases = [
       { name: path.basename(large), reason: /too large/,
         give: (page) => page.setInputFiles('#picker', large) },
       { name: `removed-${width}.obj`, reason: /no longer there/,
-        give: async (page) => {
-          const file = path.join(work, `removed-${width}.obj`);
-          fs.writeFileSync(file, octahedronObj());
-          const input = await page.evaluateHandle(() => {
-            const element = document.createElement('input');
-            element.type = 'file';
-            return element;
-          });
-          await input.setInputFiles(file);
-          fs.rmSync(file);
-          const transfer = await input.evaluateHandle((element) => {
-            const data = new DataTransfer();
-            data.items.add(element.files[0]);
-            return data;
-          });
-          await page.dispatchEvent('#viewer', 'drop', { dataTransfer: transfer });
-        } },
+        give: (page) => dropRemoved(page, `removed-${width}.obj`, []) },
+      { name: `removed-second-${width}.obj`, reason: /no longer there/,
+        give: (page) => dropRemoved(page, `removed-second-${width}.obj`, [readable]) },
     ];
     const page = await openPhonePage(suite.browser, suite.site.url, width, height);
     try {
@@ -514,9 +524,12 @@ for (const [width, height] of phones) {
         assert.deepEqual([status.state, status.starts], ['running', 1]);
         await framesMore(page, 3);
       }
+      // Nothing was handed to the converter, which is not even loaded.
+      assert.equal(await page.evaluate(() => window.robotConvert), undefined);
     } finally {
       await page.close();
       fs.rmSync(large);
+      fs.rmSync(readable);
     }
   });
 }
