@@ -1,8 +1,8 @@
 // One run of robot-import built for WebAssembly (robot-import.js, createRobotImport): a fresh
 // instance of the module (made before the files are there), the given files written into its
 // file system, robot-import's command line, and what it printed, its exit status and the files
-// it wrote. The page's worker
-// (convert_worker.js) and the tests under node (test/run_import.js) both run it this way.
+// it wrote. The page's worker (convert_worker.js) and the tests under node (test/run_import.js)
+// both run it this way.
 'use strict';
 
 // Whether `data` is a Blob (a dropped File), not bytes.

@@ -8,11 +8,11 @@
 // Messages in: { compiled } (robot-import's compiled WebAssembly, from an earlier worker);
 // { compile } (fetch and compile it now: files are coming); { id, command ('model' or
 // 'texture'), name (the file to convert), files (name -> bytes or File: that file and any it
-// refers to) }. Messages out: { alive } once the worker holds its lock (below); {
-// compiled } once it has compiled robot-import; { id, step } while it fetches robot-import; { id, started } when robot-import
-// starts; { id, progress: { step, share } } from robot-import's own progress (its step, empty
-// between steps, and the share of it done, 0 to 1, or -1 when not known); then { id, result:
-// { status, out, err, written } } (convert_run.js).
+// refers to) }. Messages out: { alive } once the worker holds its lock (below); { compiled }
+// once it has compiled robot-import; { id, step } while it fetches robot-import; { id, started }
+// when robot-import starts; { id, progress: { step, share } } from robot-import's own progress
+// (its step, empty between steps, and the share of it done, 0 to 1, or -1 when not known); then
+// { id, result: { status, out, err, written } } (convert_run.js).
 'use strict';
 
 // A lock named after the worker (its name, given by the page), held as long as the worker lives:
