@@ -53,16 +53,11 @@ function sizes(name) {
   return { raw: bytes.length, gzip: zlib.gzipSync(bytes, { level: 9 }).length };
 }
 
-// The native robot-import's wall time on `input` in `dir`, median of `count` runs, in
-// milliseconds.
-function nativeMs(dir, input, count) {
-  const times = [];
-  for (let i = 0; i < count; i++) {
-    const began = process.hrtime.bigint();
-    execFileSync(nativeImport, ['model', input, '-o', 'native.obj'], { cwd: dir, stdio: 'ignore' });
-    times.push(Number(process.hrtime.bigint() - began) / 1e6);
-  }
-  return median(times);
+// The native robot-import's wall time on `input` in `dir`, one run, in milliseconds.
+function nativeMs(dir, input) {
+  const began = process.hrtime.bigint();
+  execFileSync(nativeImport, ['model', input, '-o', 'native.obj'], { cwd: dir, stdio: 'ignore' });
+  return Number(process.hrtime.bigint() - began) / 1e6;
 }
 
 // The native robot-import's peak memory on `input` in `dir` (GNU time's maximum resident
@@ -220,7 +215,7 @@ async function main() {
       const modelPage = await freshPage();
       for (let i = 0; i < count; i++) {
         await settle(modelPage);
-        nativeTimes.push(nativeMs(work, files[0], 1));
+        nativeTimes.push(nativeMs(work, files[0]));
         results.push(await convertOnPage(modelPage, files.map((f) => path.join(work, f))));
       }
       const native = median(nativeTimes);
@@ -256,7 +251,7 @@ async function main() {
         // The viewer that the last conversion started, its head still while the native
         // robot-import runs.
         await settle(statePage);
-        nativeTimes.push(nativeMs(work, 'ball.gltf', 1));
+        nativeTimes.push(nativeMs(work, 'ball.gltf'));
         await statePage.keyboard.press(key);
         if (key === 'Escape') {
           await statePage.waitForFunction(() => window.robotPage.state === 'ended');

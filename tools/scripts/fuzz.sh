@@ -60,17 +60,6 @@ for kind in model bmp; do
         failed=$((failed + 1))
     fi
 done
-# robot-import model. Its target runs the library in its own process, so a fault of the library
-# ends it: libFuzzer's fork mode runs it in child processes, records each crash, hang (5 s;
-# honest inputs of this size take well under a second) and exhaustion of memory in
-# findings-import/ and goes on. Such faults are the library's (docs/hardening.md lists those
-# found); what counts is that robot-import, which reads in a child process of its own, survives
-# each: ends with status 0, or with status 1 and its one line last, within its time limit, and
-# without a sanitizer's report on its own code (ownReport, below). -close_fd_mask=3:
-# robot-import's messages on every input would bury the log (the sanitizers' reports still
-# reach it). No leak checks: the library may leave
-# memory behind when it gives up on a file, which is no fault of robot-import's; the sanitizer
-# build's tests look for leaks of robot-import's own.
 # Whether robot-import's standard error ($1) holds a sanitizer's report on robot-import's own
 # code. The library is not instrumented: AddressSanitizer sees its faults only in the functions
 # that it intercepts (strncmp and the like, frames without a source line), called by the library.
@@ -87,6 +76,17 @@ ownReport() {
            END { exit !library }' "$1"
 }
 
+# robot-import model. Its target runs the library in its own process, so a fault of the library
+# ends it: libFuzzer's fork mode runs it in child processes, records each crash, hang (5 s;
+# honest inputs of this size take well under a second) and exhaustion of memory in
+# findings-import/ and goes on. Such faults are the library's (docs/hardening.md lists those
+# found); what counts is that robot-import, which reads in a child process of its own, survives
+# each: ends with status 0, or with status 1 and its one line last, within its time limit, and
+# without a sanitizer's report on its own code (ownReport, above). -close_fd_mask=3:
+# robot-import's messages on every input would bury the log (the sanitizers' reports still
+# reach it). No leak checks: the library may leave memory behind when it gives up on a file,
+# which is no fault of robot-import's; the sanitizer build's tests look for leaks of
+# robot-import's own.
 kind=import
 corpus="$work/corpus-$kind"
 findings="$work/findings-$kind"
