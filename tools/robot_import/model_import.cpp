@@ -14,6 +14,7 @@
 #include "decimal.h"
 #include "model_dialect.h"
 #include "model_mesh.h"
+#include "model_read.h"
 #include "model_records.h"
 #include "model_simplify.h"
 #include "model_steps.h"
@@ -59,7 +60,7 @@ bool importScene(const std::string &input, const ModelOptions &options, Progress
         importer.SetProgressHandler(new ReadingProgress(progress));
         const size_t slash = input.rfind('/');
         progress.begin("reading " + (slash == std::string::npos ? input : input.substr(slash + 1)));
-        const aiScene *scene = importer.ReadFile(input, modelImportSteps);
+        const aiScene *scene = readModelFile(importer, input, modelImportSteps);
         progress.end();
         if (scene == nullptr && memoryRanOut(importer.GetErrorString())) {
             throw std::bad_alloc();

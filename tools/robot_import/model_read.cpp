@@ -1,0 +1,155 @@
+// How robot-import hands a model file to the Open Asset Import Library (model_read.h).
+#include "model_read.h"
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <utility>
+#include <vector>
+
+#include <assimp/DefaultIOSystem.h>
+#include <assimp/DefaultLogger.hpp>
+#include <assimp/LogStream.hpp>
+#include <assimp/MemoryIOWrapper.h>
+
+#include "fbx_text.h"
+#include "robot_import.h" // memoryRanOut
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Types
+// ---------------------------------------------------------------------------------------------
+
+// The disk's files, but for one whose bytes are in memory.
+class OneFileInMemory : public Assimp::DefaultIOSystem {
+  public:
+    OneFileInMemory(std::string path, const std::vector<char> &bytes)
+        : path_(std::move(path)), bytes_(bytes) {}
+
+    bool Exists(const char *file) const override {
+        return path_ == file || DefaultIOSystem::Exists(file);
+    }
+
+    Assimp::IOStream *Open(const char *file, const char *mode) override {
+        if (path_ == file && mode[0] == 'r') {
+            return new Assimp::MemoryIOStream(reinterpret_cast<const uint8_t *>(bytes_.data()),
+                                              bytes_.size(), false);
+        }
+        return DefaultIOSystem::Open(file, mode);
+    }
+
+  private:
+    std::string path_;
+    const std::vector<char> &bytes_;
+};
+
+// Notes whether the library, while this lives, reports an error of the kind that the text
+// might not have met: a failure that it passes over (an object it cannot make, with the
+// failure's own message). Its reader's notes on what it finds ("FBX: " and what: a layer it
+// cannot resolve, ...) come alike from the text and from its rewrite. The library's log, off
+// otherwise, is on for errors alone.
+class ErrorWatch {
+  public:
+    ErrorWatch() {
+        Assimp::DefaultLogger::create(nullptr, Assimp::Logger::NORMAL, 0);
+        Assimp::DefaultLogger::get()->attachStream(new Seen(seen_), Assimp::Logger::Err);
+    }
+    ~ErrorWatch() { Assimp::DefaultLogger::kill(); }
+    ErrorWatch(const ErrorWatch &) = delete;
+    ErrorWatch &operator=(const ErrorWatch &) = delete;
+
+    bool seen() const { return seen_; }
+
+  private:
+    // The log's stream (the logger owns and deletes it). Its lines are "Error, T0: " and the
+    // message.
+    class Seen : public Assimp::LogStream {
+      public:
+        explicit Seen(bool &seen) : seen_(seen) {}
+        void write(const char *line) override {
+            const char *message = std::strstr(line, ": ");
+            if (message == nullptr || std::strncmp(message + 2, "FBX: ", 5) != 0) {
+                seen_ = true;
+            }
+        }
+
+      private:
+        bool &seen_;
+    };
+    bool seen_ = false;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Functions
+// ---------------------------------------------------------------------------------------------
+
+bool endsWith(const std::string &path, const char *suffix) {
+    const size_t length = std::strlen(suffix);
+    if (path.size() < length) {
+        return false;
+    }
+    for (size_t i = 0; i < length; i++) {
+        const char c = path[path.size() - length + i];
+        if ((c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) != suffix[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The binary form of the file at `path` if it is a text FBX file that is rewritten, else
+// nothing.
+std::vector<char> binaryFbx(const std::string &path) {
+    if (!endsWith(path, ".fbx")) {
+        return {};
+    }
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    const std::streamoff size = file ? static_cast<std::streamoff>(file.tellg()) : -1;
+    if (size <= 0) {
+        return {};
+    }
+    // The text, ended by a NUL as the library ends it.
+    std::vector<char> text(static_cast<size_t>(size) + 1, '\0');
+    file.seekg(0);
+    constexpr char binaryMagic[] = "Kaydara FBX Binary";
+    if (!file.read(text.data(), size) ||
+        std::strncmp(text.data(), binaryMagic, sizeof binaryMagic - 1) == 0) {
+        return {};
+    }
+    return fbxTextAsBinary(text.data(), static_cast<size_t>(size));
+}
+
+} // namespace
+
+const aiScene *readModelFile(Assimp::Importer &importer, const std::string &path, unsigned steps,
+                             bool *rewritten) {
+    if (rewritten != nullptr) {
+        *rewritten = false;
+    }
+    const std::vector<char> binary = binaryFbx(path);
+    if (!binary.empty()) {
+        OneFileInMemory files(path, binary);
+        importer.SetIOHandler(&files);
+        bool errors = false;
+        const aiScene *scene = nullptr;
+        {
+            ErrorWatch watch;
+            scene = importer.ReadFile(path, steps);
+            errors = watch.seen();
+        }
+        // The importer takes back its own file system; ours is not its to delete.
+        importer.SetIOHandler(nullptr);
+        if (scene != nullptr && !errors) {
+            if (rewritten != nullptr) {
+                *rewritten = true;
+            }
+            return scene;
+        }
+        if (scene == nullptr && memoryRanOut(importer.GetErrorString())) {
+            return nullptr; // the text would need more
+        }
+        importer.FreeScene();
+    }
+    return importer.ReadFile(path, steps);
+}
