@@ -1,7 +1,8 @@
 // Where the Open Asset Import Library's memory goes when robot-import model reads a file: the
-// file read with no steps, then each of robot-import's import steps applied one at a time, in
-// the order the library runs them. For each: the memory the program holds after it (the C
-// library's heap in use) and the peak it reached during it (the process's peak resident size,
+// file read with no steps, as robot-import hands it to the library (a text FBX file through its
+// rewrite in binary FBX: model_read.h), then each of robot-import's import steps applied one at
+// a time, in the order the library runs them. For each: the memory the program holds after it (the
+// C library's heap in use) and the peak it reached during it (the process's peak resident size,
 // reset before each), in bytes a triangle of the result. Usage: import_bench_steps MODEL
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,7 @@
 
 #include <malloc.h> // mallinfo2
 
+#include "model_read.h"
 #include "model_steps.h"
 
 namespace {
@@ -71,7 +73,8 @@ int main(int argc, char **argv) {
     setModelImportProperties(importer);
     resetPeak();
     const double base = statusBytes("VmRSS:");
-    const aiScene *scene = importer.ReadFile(argv[1], 0);
+    bool rewritten = false;
+    const aiScene *scene = readModelFile(importer, argv[1], 0, &rewritten);
     if (scene == nullptr) {
         std::fprintf(stderr, "import_bench_steps: %s\n", importer.GetErrorString());
         return 1;
@@ -79,7 +82,8 @@ int main(int argc, char **argv) {
     const double triangles = static_cast<double>(triangleCount(*scene));
     std::printf("| step | held after, bytes a triangle | peak during, bytes a triangle |\n"
                 "| --- | --- | --- |\n");
-    std::printf("| reading (%.0f triangles) | %.0f | %.0f |\n", triangles,
+    std::printf("| reading%s (%.0f triangles) | %.0f | %.0f |\n",
+                rewritten ? ", through the rewrite in binary FBX" : "", triangles,
                 (heapBytes() - before) / triangles, (statusBytes("VmHWM:") - base) / triangles);
     for (const auto &step : steps) {
         if ((modelImportSteps & step.flag) == 0) {
