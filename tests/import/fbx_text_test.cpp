@@ -38,9 +38,10 @@ const char *const header = "; FBX 7.4.0 project file\n"
                            "}\n";
 
 // The geometry, its id written as `id`: corners, faces (a polygon's last corner as -1 - index),
-// a normal for each corner, texture coordinates by index, and one material. `vertices` is the
-// corners' array.
-std::string geometry(const std::string &id, const std::string &vertices) {
+// a normal for each corner (the first one `firstNormal`), texture coordinates by index, and one
+// material. `vertices` is the corners' array.
+std::string geometry(const std::string &id, const std::string &vertices,
+                     const std::string &firstNormal) {
     return "\tGeometry: " + id +
            ", \"Geometry::tet\", \"Mesh\" {\n"
            "\t\tVertices: *12 {\n\t\t\ta: " +
@@ -52,7 +53,9 @@ std::string geometry(const std::string &id, const std::string &vertices) {
            "\t\t\tVersion: 101\n\t\t\tName: \"\"\n"
            "\t\t\tMappingInformationType: \"ByPolygonVertex\"\n"
            "\t\t\tReferenceInformationType: \"Direct\"\n"
-           "\t\t\tNormals: *36 {\n\t\t\t\ta: 0,0,-1,0,0,-1,0,0,-1,0,-1,0,0,-1,0,0,-1,0,-1,0,0,"
+           "\t\t\tNormals: *36 {\n\t\t\t\ta: " +
+           firstNormal +
+           ",0,0,-1,0,0,-1,0,-1,0,0,-1,0,0,-1,0,-1,0,0,"
            "-1,0,0,-1,0,0,0.428571,0.285714,0.857143,0.428571,0.285714,0.857143,0.428571,"
            "0.285714,0.857143\n\t\t\t}\n"
            "\t\t}\n"
@@ -137,8 +140,10 @@ std::string connections(const std::string &id) {
 
 // The whole file.
 std::string file(const std::string &id = "1000", const std::string &multiLayer = "0",
-                 const std::string &more = "", bool noComma = true) {
-    return std::string(header) + "Objects:  {\n" + geometry(id, "0,0,0,4,0,0,\n\t\t\t0,6,0,0,0,2") +
+                 const std::string &more = "", bool noComma = true,
+                 const std::string &firstNormal = "0,0,-1") {
+    return std::string(header) + "Objects:  {\n" +
+           geometry(id, "0,0,0,4,0,0,\n\t\t\t0,6,0,0,0,2", firstNormal) +
            objects(multiLayer, noComma, more) + "}\n" + connections(id);
 }
 
@@ -271,6 +276,10 @@ INSTANTIATE_TEST_SUITE_P(
         // the text is read, not the rewrite.
         TextCase{"MaterialLeftOut", file("1000", "x"), false,
                  " f 9 10 11\nmaterial DefaultMaterial"},
+        // A normal of no length: the library's step that finds invalid data logs an error and
+        // drops the mesh's normals, from the text and from the rewrite alike.
+        TextCase{"NormalOfNoLength", file("1000", "0", "", true, "0,0,0"), true,
+                 " f 9 10 11\nmaterial paint"},
         // Cut in the middle of an array.
         TextCase{"Cut", file().substr(0, 700), false, "error: "}),
     [](const testing::TestParamInfo<TextCase> &info) { return std::string(info.param.name); });

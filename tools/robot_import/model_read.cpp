@@ -44,16 +44,18 @@ class OneFileInMemory : public Assimp::DefaultIOSystem {
     const std::vector<char> &bytes_;
 };
 
-// Notes whether the library, while this lives, reports an error of the kind that the text
-// might not have met: a failure that it passes over (an object it cannot make, with the
-// failure's own message). Its reader's notes on what it finds ("FBX: " and what: a layer it
-// cannot resolve, ...) come alike from the text and from its rewrite. The library's log, off
-// otherwise, is on for errors alone.
+// Notes whether the library, while this lives, reports an error in its reading of the file of
+// the kind that the text might not have met: a failure that it passes over (an object it cannot
+// make, with the failure's own message). Its FBX reader's notes on what it finds ("FBX: " and
+// what: a layer it cannot resolve, ...), and its steps' notes on the scene once read, come alike
+// from the text and from its rewrite. The library's log, off otherwise, is on for errors and
+// for the news of its steps.
 class ErrorWatch {
   public:
     ErrorWatch() {
         Assimp::DefaultLogger::create(nullptr, Assimp::Logger::NORMAL, 0);
-        Assimp::DefaultLogger::get()->attachStream(new Seen(seen_), Assimp::Logger::Err);
+        Assimp::DefaultLogger::get()->attachStream(new Lines(*this),
+                                                   Assimp::Logger::Info | Assimp::Logger::Err);
     }
     ~ErrorWatch() { Assimp::DefaultLogger::kill(); }
     ErrorWatch(const ErrorWatch &) = delete;
@@ -62,21 +64,26 @@ class ErrorWatch {
     bool seen() const { return seen_; }
 
   private:
-    // The log's stream (the logger owns and deletes it). Its lines are "Error, T0: " and the
-    // message.
-    class Seen : public Assimp::LogStream {
+    // The log's stream (the logger owns and deletes it). Its lines are "Error, T0: " or
+    // "Info,  T0: " and the message.
+    class Lines : public Assimp::LogStream {
       public:
-        explicit Seen(bool &seen) : seen_(seen) {}
+        explicit Lines(ErrorWatch &watch) : watch_(watch) {}
         void write(const char *line) override {
             const char *message = std::strstr(line, ": ");
-            if (message == nullptr || std::strncmp(message + 2, "FBX: ", 5) != 0) {
-                seen_ = true;
+            message = message != nullptr ? message + 2 : line;
+            if (std::strncmp(message, "Entering post processing pipeline", 33) == 0) {
+                watch_.reading_ = false;
+            } else if (watch_.reading_ && std::strncmp(line, "Error", 5) == 0 &&
+                       std::strncmp(message, "FBX: ", 5) != 0) {
+                watch_.seen_ = true;
             }
         }
 
       private:
-        bool &seen_;
+        ErrorWatch &watch_;
     };
+    bool reading_ = true;
     bool seen_ = false;
 };
 
