@@ -4,8 +4,10 @@
 // value with the type that the library asks for where it reads it.
 #include "fbx_text.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <string>
 
@@ -42,7 +44,7 @@ struct NotRewritten {};
 
 // Thrown by the library's conversions where they refuse a number (with their message, unused).
 struct NumberRefused {
-    template <typename... Words> explicit NumberRefused(Words &&...) {}
+    template <typename... Words> explicit NumberRefused(Words &&.../*message*/) {}
 };
 
 enum class TokenKind { data, key, open, close, comma };
@@ -240,6 +242,9 @@ class BinaryWriter {
         bytes(&v, sizeof v);
     }
     void bytes(const void *data, size_t length) {
+        if (length > std::numeric_limits<uint32_t>::max() - out_.size()) {
+            throw NotRewritten{}; // past what 32-bit offsets reach
+        }
         const char *from = static_cast<const char *>(data);
         out_.insert(out_.end(), from, from + length);
     }
@@ -341,21 +346,13 @@ constexpr const char *floatProperties[] = {
     "Float",        "FieldOfView", "UnitScaleFactor", "ColorAndAlpha"};
 
 template <size_t n> bool among(const Token &token, const char *const (&words)[n]) {
-    for (const char *word : words) {
-        if (is(token, word)) {
-            return true;
-        }
-    }
-    return false;
+    return std::any_of(std::begin(words), std::end(words),
+                       [&](const char *word) { return is(token, word); });
 }
 
 template <size_t n> bool among(const std::string &s, const char *const (&words)[n]) {
-    for (const char *word : words) {
-        if (s == word) {
-            return true;
-        }
-    }
-    return false;
+    return std::any_of(std::begin(words), std::end(words),
+                       [&](const char *word) { return s == word; });
 }
 
 // What the library reads a value as, by where it stands.
@@ -428,7 +425,7 @@ class Rewriter {
             throw NotRewritten{}; // an embedded texture: the library reads it from text itself
         }
         values_.clear();
-        collectValues();
+        readValues([&](const Token &value) { values_.push_back(value); });
         if (has_ && current_.kind == TokenKind::open && values_.size() == 1 &&
             *values_[0].begin == '*') {
             array(key);
@@ -453,25 +450,26 @@ class Rewriter {
         out_.endRecord(at, false);
     }
 
-    // The values after a key, into values_, up to the next key, an opening or closing brace;
-    // a value may follow another without a comma only on the next line.
-    void collectValues() {
+    // The values after a key, each handed to `take`, up to the next key, opening or closing
+    // brace (then the current token); a value may follow another without a comma only on the
+    // next line.
+    template <typename Take> void readValues(Take take) {
         for (;;) {
             if (!advance()) {
                 throw NotRewritten{};
             }
             if (current_.kind == TokenKind::data) {
                 const Token value = current_;
-                values_.push_back(value);
+                take(value);
                 if (!advance()) {
                     throw NotRewritten{};
                 }
-                if (current_.kind == TokenKind::data && current_.line == value.line + 1) {
-                    values_.push_back(current_);
-                    continue;
-                }
                 if (current_.kind == TokenKind::data) {
-                    throw NotRewritten{};
+                    if (current_.line != value.line + 1) {
+                        throw NotRewritten{};
+                    }
+                    take(current_);
+                    continue;
                 }
             }
             if (current_.kind == TokenKind::open || current_.kind == TokenKind::key ||
@@ -553,32 +551,12 @@ class Rewriter {
             throw NotRewritten{};
         }
         uint32_t written = 0;
-        for (;;) {
-            if (!advance()) {
-                throw NotRewritten{};
-            }
-            if (current_.kind == TokenKind::data) {
-                const Token value = current_;
-                writeItem(type, value);
-                written++;
-                if (!advance()) {
-                    throw NotRewritten{};
-                }
-                if (current_.kind == TokenKind::data && current_.line == value.line + 1) {
-                    writeItem(type, current_);
-                    written++;
-                    continue;
-                }
-                if (current_.kind == TokenKind::data) {
-                    throw NotRewritten{};
-                }
-            }
-            if (current_.kind == TokenKind::close) {
-                break;
-            }
-            if (current_.kind != TokenKind::comma) {
-                throw NotRewritten{}; // more than the values in its braces
-            }
+        readValues([&](const Token &value) {
+            writeItem(type, value);
+            written++;
+        });
+        if (current_.kind != TokenKind::close) {
+            throw NotRewritten{}; // more than the values in its braces
         }
         if (written != static_cast<uint64_t>(expected)) {
             throw NotRewritten{};
