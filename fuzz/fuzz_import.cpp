@@ -5,6 +5,10 @@
 // writing of head.obj. Faults of the library end the run; tools/scripts/fuzz.sh runs this target in
 // libFuzzer's fork mode, which records each and goes on.
 //
+// A text FBX file is read through its rewrite in binary FBX (model_read.h), which must give the
+// library's scene of the text itself: where the two differ, the input is saved as
+// ROBOT_FUZZ_DIVERGENCES/divergence-PID-N (when that is set) and the process aborts.
+//
 // A watchdog of its own backs libFuzzer's -timeout: that one runs in a signal handler, which
 // allocates memory, and deadlocks when the signal comes while the library's endless reading is
 // inside the allocator itself (seen on the PLY readings that never end). Past watchdogSeconds
@@ -25,7 +29,10 @@
 #include <unistd.h>
 
 #include "import_input.h"
+#include "model_read.h"
+#include "model_steps.h"
 #include "robot_import.h"
+#include "scene_text.h"
 
 namespace {
 
@@ -122,6 +129,42 @@ const std::string &workDirectory() {
     return directory;
 }
 
+// The library's scene of the text FBX file `model` through its rewrite against its scene of the
+// text: where they differ, saves the input `data` (`size` bytes) and aborts. Nothing to compare
+// where the file is not read through its rewrite.
+void compareRewrite(const std::string &model, const std::uint8_t *data, std::size_t size) {
+    std::string throughRewrite;
+    {
+        Assimp::Importer importer;
+        setModelImportProperties(importer);
+        bool rewritten = false;
+        const aiScene *scene = readModelFile(importer, model, modelImportSteps, &rewritten);
+        if (!rewritten) {
+            return;
+        }
+        throughRewrite = sceneText(*scene);
+    }
+    Assimp::Importer importer;
+    setModelImportProperties(importer);
+    const aiScene *scene = importer.ReadFile(model, modelImportSteps);
+    if (scene != nullptr && sceneText(*scene) == throughRewrite) {
+        return;
+    }
+    std::fprintf(stderr, "fuzz_import: the rewrite of %s reads otherwise than its text\n",
+                 model.c_str());
+    static const char *divergences = std::getenv("ROBOT_FUZZ_DIVERGENCES");
+    if (divergences != nullptr && *divergences != '\0') {
+        const std::string path = std::string(divergences) + "/divergence-" +
+                                 std::to_string(getpid()) + "-" +
+                                 std::to_string(runningNumber.load());
+        if (std::FILE *saved = std::fopen(path.c_str(), "wb")) {
+            (void)std::fwrite(data, 1, size, saved);
+            (void)std::fclose(saved);
+        }
+    }
+    std::abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
@@ -137,6 +180,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     startWatching(data, size);
     (void)importModel(model, output, ModelOptions{});
+    if (input.extension == "fbx") {
+        compareRewrite(model, data, size);
+    }
     runningNumber = 0;
     (void)std::remove(model.c_str());
     (void)std::remove(output.c_str());

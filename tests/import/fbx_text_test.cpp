@@ -3,15 +3,13 @@
 // bit for bit, the same materials and textures. Where the rewrite is not made, or the library
 // does not read it as it reads the text, the text is read as it is: the same scene again, or the
 // library's own reason for refusing it.
-#include <cstdint>
-#include <cstring>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <string>
 
 #include "model_read.h"
 #include "model_steps.h"
 #include "process.h"
+#include "scene_text.h"
 
 namespace {
 
@@ -166,53 +164,6 @@ const char *const embedded = "\tVideo: 5000, \"Video::wall\", \"Clip\" {\n"
 // The scenes, as text to compare
 // ---------------------------------------------------------------------------------------------
 
-std::string bits(float value) {
-    uint32_t b = 0;
-    std::memcpy(&b, &value, sizeof b);
-    return std::to_string(b);
-}
-
-// Every mesh's vertices, normals, texture coordinates (bit for bit), faces and material, and
-// every material's name, diffuse colour and texture.
-std::string describe(const aiScene &scene) {
-    std::ostringstream out;
-    for (unsigned m = 0; m < scene.mNumMeshes; m++) {
-        const aiMesh &mesh = *scene.mMeshes[m];
-        out << "mesh " << m << " material " << mesh.mMaterialIndex << "\n";
-        for (unsigned v = 0; v < mesh.mNumVertices; v++) {
-            const aiVector3D &p = mesh.mVertices[v];
-            out << " v " << bits(p.x) << " " << bits(p.y) << " " << bits(p.z);
-            if (mesh.HasNormals()) {
-                const aiVector3D &n = mesh.mNormals[v];
-                out << " n " << bits(n.x) << " " << bits(n.y) << " " << bits(n.z);
-            }
-            if (mesh.HasTextureCoords(0)) {
-                const aiVector3D &t = mesh.mTextureCoords[0][v];
-                out << " t " << bits(t.x) << " " << bits(t.y);
-            }
-            out << "\n";
-        }
-        for (unsigned f = 0; f < mesh.mNumFaces; f++) {
-            out << " f";
-            for (unsigned k = 0; k < mesh.mFaces[f].mNumIndices; k++) {
-                out << " " << mesh.mFaces[f].mIndices[k];
-            }
-            out << "\n";
-        }
-    }
-    for (unsigned m = 0; m < scene.mNumMaterials; m++) {
-        const aiMaterial &material = *scene.mMaterials[m];
-        aiString name, texture;
-        aiColor3D diffuse;
-        material.Get(AI_MATKEY_NAME, name);
-        material.Get(AI_MATKEY_COLOR_DIFFUSE, diffuse);
-        material.GetTexture(aiTextureType_DIFFUSE, 0, &texture);
-        out << "material " << name.C_Str() << " " << bits(diffuse.r) << " " << bits(diffuse.g)
-            << " " << bits(diffuse.b) << " texture " << texture.C_Str() << "\n";
-    }
-    return out.str();
-}
-
 // What the library reads from `path` with robot-import's steps: the scene described, or its
 // error. Through the rewrite where `rewrite`, setting `rewritten`; else the library alone.
 std::string read(const std::string &path, bool rewrite, bool *rewritten = nullptr) {
@@ -220,7 +171,8 @@ std::string read(const std::string &path, bool rewrite, bool *rewritten = nullpt
     setModelImportProperties(importer);
     const aiScene *scene = rewrite ? readModelFile(importer, path, modelImportSteps, rewritten)
                                    : importer.ReadFile(path, modelImportSteps);
-    return scene != nullptr ? describe(*scene) : std::string("error: ") + importer.GetErrorString();
+    return scene != nullptr ? sceneText(*scene)
+                            : std::string("error: ") + importer.GetErrorString();
 }
 
 // ---------------------------------------------------------------------------------------------

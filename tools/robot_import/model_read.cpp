@@ -1,6 +1,7 @@
 // How robot-import hands a model file to the Open Asset Import Library (model_read.h).
 #include "model_read.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -116,12 +117,19 @@ std::vector<char> binaryFbx(const std::string &path) {
     if (size <= 0) {
         return {};
     }
+    // A binary file is known by its first bytes, before the text is read whole: a large block
+    // read and freed here would stay in the C library's heap, beside the library's own reading.
+    constexpr char binaryMagic[] = "Kaydara FBX Binary";
+    char head[sizeof binaryMagic - 1] = {};
+    file.seekg(0);
+    file.read(head, std::min<std::streamoff>(size, sizeof head));
+    if (!file || std::memcmp(head, binaryMagic, sizeof head) == 0) {
+        return {};
+    }
     // The text, ended by a NUL as the library ends it.
     std::vector<char> text(static_cast<size_t>(size) + 1, '\0');
     file.seekg(0);
-    constexpr char binaryMagic[] = "Kaydara FBX Binary";
-    if (!file.read(text.data(), size) ||
-        std::strncmp(text.data(), binaryMagic, sizeof binaryMagic - 1) == 0) {
+    if (!file.read(text.data(), size)) {
         return {};
     }
     return fbxTextAsBinary(text.data(), static_cast<size_t>(size));

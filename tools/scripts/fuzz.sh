@@ -86,15 +86,18 @@ ownReport() {
 # robot-import's messages on every input would bury the log (the sanitizers' reports still
 # reach it). No leak checks: the library may leave memory behind when it gives up on a file,
 # which is no fault of robot-import's; the sanitizer build's tests look for leaks of
-# robot-import's own.
+# robot-import's own. A text FBX file whose rewrite the library reads otherwise than the text
+# is robot-import's fault: the target saves it in divergences-import/, and any fails the run.
 kind=import
 corpus="$work/corpus-$kind"
 findings="$work/findings-$kind"
+divergences="$work/divergences-$kind"
 log="$work/fuzz_$kind.log"
-mkdir -p "$corpus" "$findings"
+rm -rf "$divergences"
+mkdir -p "$corpus" "$findings" "$divergences"
 echo "fuzz_$kind: fuzzing for $seconds s in fork mode (log: $log)"
 # The watchdog's hangs (fuzz_import.cpp) go beside libFuzzer's findings.
-if ASAN_OPTIONS=detect_leaks=0 ROBOT_FUZZ_HANGS="$findings" \
+if ASAN_OPTIONS=detect_leaks=0 ROBOT_FUZZ_HANGS="$findings" ROBOT_FUZZ_DIVERGENCES="$divergences" \
     timeout -k 10 $((seconds + 600)) "$build/fuzz/fuzz_$kind" \
     -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 -max_total_time="$seconds" -timeout=5 -max_len=16384 -close_fd_mask=3 -detect_leaks=0 \
     -dict="$top/fuzz/$kind.dict" -artifact_prefix="$findings/" \
@@ -122,6 +125,11 @@ if ASAN_OPTIONS=detect_leaks=0 ROBOT_FUZZ_HANGS="$findings" \
             cat "$replay.err" >&2
             unsurvived=$((unsurvived + 1))
         fi
+    done
+    for input in "$divergences"/*; do
+        [ -f "$input" ] || continue
+        echo "fuzz_$kind: the rewrite of the text FBX file $input reads otherwise than its text" >&2
+        unsurvived=$((unsurvived + 1))
     done
     if [ "$unsurvived" -eq 0 ]; then
         echo "fuzz_$kind: $recorded faults of the library recorded in $findings/;" \
