@@ -157,14 +157,14 @@ class Tokenizer {
     // Ends the value or key under way, if there is one (`required`: there must be).
     void endValue(TokenKind kind, bool required) {
         if (tokenBegin_ != nullptr && tokenEnd_ != nullptr) {
-            bool quoted = false;
+            bool inQuotes = false;
             for (const char *c = tokenBegin_; c != tokenEnd_ + 1; ++c) {
-                quoted = *c == '"' ? !quoted : quoted;
-                if (!quoted && isSpace(*c)) {
+                inQuotes = *c == '"' ? !inQuotes : inQuotes;
+                if (!inQuotes && isSpace(*c)) {
                     throw NotRewritten{};
                 }
             }
-            if (quoted) {
+            if (inQuotes) {
                 throw NotRewritten{};
             }
             push({tokenBegin_, tokenEnd_ + 1, kind, line_});
@@ -419,7 +419,9 @@ class Rewriter {
         }
     }
 
-    // An element: its key (the current token), its values, and the elements in its braces.
+    // An element: its key (the current token, taken as a copy, as the current token moves on),
+    // its values, and the elements in its braces.
+    // cppcheck-suppress passedByValue
     void element(Token key, const std::string &parent, int depth) {
         if (is(key, "Content")) {
             throw NotRewritten{}; // an embedded texture: the library reads it from text itself

@@ -45,6 +45,21 @@ class OneFileInMemory : public Assimp::DefaultIOSystem {
     const std::vector<char> &bytes_;
 };
 
+// The importer reads through `files` while this lives, and through its own file system again
+// after (which it makes anew; `files` is not its to delete).
+class ReadingThrough {
+  public:
+    ReadingThrough(Assimp::Importer &importer, Assimp::IOSystem &files) : importer_(importer) {
+        importer_.SetIOHandler(&files);
+    }
+    ~ReadingThrough() { importer_.SetIOHandler(nullptr); }
+    ReadingThrough(const ReadingThrough &) = delete;
+    ReadingThrough &operator=(const ReadingThrough &) = delete;
+
+  private:
+    Assimp::Importer &importer_;
+};
+
 // Notes whether the library, while this lives, reports an error in its reading of the file of
 // the kind that the text might not have met: a failure that it passes over (an object it cannot
 // make, with the failure's own message). Its FBX reader's notes on what it finds ("FBX: " and
@@ -145,16 +160,14 @@ const aiScene *readModelFile(Assimp::Importer &importer, const std::string &path
     const std::vector<char> binary = binaryFbx(path);
     if (!binary.empty()) {
         OneFileInMemory files(path, binary);
-        importer.SetIOHandler(&files);
         bool errors = false;
         const aiScene *scene = nullptr;
         {
-            ErrorWatch watch;
+            const ReadingThrough through(importer, files);
+            const ErrorWatch watch;
             scene = importer.ReadFile(path, steps);
             errors = watch.seen();
         }
-        // The importer takes back its own file system; ours is not its to delete.
-        importer.SetIOHandler(nullptr);
         if (scene != nullptr && !errors) {
             if (rewritten != nullptr) {
                 *rewritten = true;
