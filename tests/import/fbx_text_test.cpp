@@ -11,7 +11,29 @@
 #include "process.h"
 #include "scene_text.h"
 
+// Builds with AddressSanitizer, whose leak check runs at the end of the tests.
+#if defined(__SANITIZE_ADDRESS__)
+#define ROBOT_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ROBOT_TEST_ASAN 1
+#endif
+#endif
+#ifdef ROBOT_TEST_ASAN
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
+
+// The library leaves memory behind when it gives up on a file (its FBX reader's tokens and
+// elements, when it refuses the text or the rewrite); what it allocates while a test reads is
+// not counted as a leak. (robot-import itself reads in a child process, where the sanitizer
+// build's tests do see leaks of its own.)
+#ifdef ROBOT_TEST_ASAN
+using LibraryAllocations = __lsan::ScopedDisabler; // NOLINT(bugprone-reserved-identifier)
+#else
+struct LibraryAllocations {};
+#endif
 
 // ---------------------------------------------------------------------------------------------
 // The files: a tetrahedron with normals, texture coordinates, a material and its texture, and a
@@ -167,6 +189,7 @@ const char *const embedded = "\tVideo: 5000, \"Video::wall\", \"Clip\" {\n"
 // What the library reads from `path` with robot-import's steps: the scene described, or its
 // error. Through the rewrite where `rewrite`, setting `rewritten`; else the library alone.
 std::string read(const std::string &path, bool rewrite, bool *rewritten = nullptr) {
+    [[maybe_unused]] const LibraryAllocations notCounted;
     Assimp::Importer importer;
     setModelImportProperties(importer);
     const aiScene *scene = rewrite ? readModelFile(importer, path, modelImportSteps, rewritten)
