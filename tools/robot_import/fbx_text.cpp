@@ -19,9 +19,9 @@ namespace {
 // Constants
 // ---------------------------------------------------------------------------------------------
 
-// The binary form written: its magic (23 bytes with the NUL that ends the literal) and its
-// version, the last whose records give their offsets in 32 bits.
-constexpr char binaryMagic[] = "Kaydara FBX Binary  \0\x1a";
+// The binary form written: after its magic (fbx_text.h), the bytes that end it (5, with the NUL
+// that ends the literal), and its version, the last whose records give their offsets in 32 bits.
+constexpr char binaryMagicEnd[] = "  \0\x1a";
 constexpr uint32_t binaryVersion = 7400;
 
 // A record's header: its end's offset, its count of values, their length in bytes (32 bits
@@ -196,7 +196,8 @@ class BinaryWriter {
   public:
     explicit BinaryWriter(size_t expected) {
         out_.reserve(expected);
-        bytes(binaryMagic, sizeof binaryMagic); // with the NUL that ends it
+        bytes(fbxBinaryMagic, sizeof fbxBinaryMagic - 1);
+        bytes(binaryMagicEnd, sizeof binaryMagicEnd);
         word(binaryVersion);
     }
 
@@ -237,6 +238,12 @@ class BinaryWriter {
 
     void typeCode(char code) { out_.push_back(code); }
     void word(uint32_t value) { bytes(&value, sizeof value); }
+    // A value of `length` bytes at `data`, after its type code and its length.
+    void sized(char code, const char *data, size_t length) {
+        typeCode(code);
+        word(offset(length));
+        bytes(data, length);
+    }
     template <typename T> void value(char code, T v) {
         typeCode(code);
         bytes(&v, sizeof v);
@@ -428,8 +435,7 @@ class Rewriter {
         }
         values_.clear();
         readValues([&](const Token &value) { values_.push_back(value); });
-        if (has_ && current_.kind == TokenKind::open && values_.size() == 1 &&
-            *values_[0].begin == '*') {
+        if (current_.kind == TokenKind::open && values_.size() == 1 && *values_[0].begin == '*') {
             array(key);
             return;
         }
@@ -440,11 +446,8 @@ class Rewriter {
         }
         const size_t at = out_.beginRecord(key);
         writeValues(key, parent, at);
-        if (has_ && current_.kind == TokenKind::open) {
+        if (current_.kind == TokenKind::open) {
             scope(text(key), depth + 1, false);
-            if (!has_) {
-                throw NotRewritten{};
-            }
             advance(); // past the closing brace
             out_.endRecord(at, true);
             return;
@@ -494,10 +497,7 @@ class Rewriter {
 
     void writeValue(const Token &value, Reading reading) {
         if (quoted(value)) {
-            const size_t length = static_cast<size_t>(value.end - value.begin) - 2;
-            out_.typeCode('S');
-            out_.word(BinaryWriter::offset(length));
-            out_.bytes(value.begin + 1, length);
+            out_.sized('S', value.begin + 1, static_cast<size_t>(value.end - value.begin) - 2);
             return;
         }
         int64_t whole = 0;
@@ -526,10 +526,7 @@ class Rewriter {
             break;
         }
         // Raw bytes: nothing the library reads as a value takes them, as nothing took the text.
-        const size_t length = static_cast<size_t>(value.end - value.begin);
-        out_.typeCode('R');
-        out_.word(BinaryWriter::offset(length));
-        out_.bytes(value.begin, length);
+        out_.sized('R', value.begin, static_cast<size_t>(value.end - value.begin));
     }
 
     // An array: "*count { a: value, value, ... }" as one value of the record.

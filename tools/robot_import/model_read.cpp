@@ -134,11 +134,10 @@ std::vector<char> binaryFbx(const std::string &path) {
     }
     // A binary file is known by its first bytes, before the text is read whole: a large block
     // read and freed here would stay in the C library's heap, beside the library's own reading.
-    constexpr char binaryMagic[] = "Kaydara FBX Binary";
-    char head[sizeof binaryMagic - 1] = {};
+    char head[sizeof fbxBinaryMagic - 1] = {};
     file.seekg(0);
     file.read(head, std::min<std::streamoff>(size, sizeof head));
-    if (!file || std::memcmp(head, binaryMagic, sizeof head) == 0) {
+    if (!file || std::memcmp(head, fbxBinaryMagic, sizeof head) == 0) {
         return {};
     }
     // The text, ended by a NUL as the library ends it.
