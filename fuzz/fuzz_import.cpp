@@ -5,8 +5,9 @@
 // writing of head.obj. Faults of the library end the run; tools/scripts/fuzz.sh runs this target in
 // libFuzzer's fork mode, which records each and goes on.
 //
-// A text FBX file is read through its rewrite in binary FBX (model_read.h), which must give the
-// library's scene of the text itself: where the two differ, the input is saved as
+// A text FBX file is read through its rewrite in binary FBX, and a Collada file through its
+// rewrite with repeated records shared (model_read.h); each must give the library's scene of the
+// text itself: where the two differ, the input is saved as
 // ROBOT_FUZZ_DIVERGENCES/divergence-PID-N (when that is set) and the process aborts.
 //
 // A watchdog of its own backs libFuzzer's -timeout: that one runs in a signal handler, which
@@ -129,7 +130,7 @@ const std::string &workDirectory() {
     return directory;
 }
 
-// The library's scene of the text FBX file `model` through its rewrite against its scene of the
+// The library's scene of the model file `model` through its rewrite against its scene of the
 // text: where they differ, saves the input `data` (`size` bytes) and aborts. Nothing to compare
 // where the file is not read through its rewrite.
 void compareRewrite(const std::string &model, const std::uint8_t *data, std::size_t size) {
@@ -180,7 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     startWatching(data, size);
     (void)importModel(model, output, ModelOptions{});
-    if (input.extension == "fbx") {
+    if (input.extension == "fbx" || input.extension == "dae") {
         compareRewrite(model, data, size);
     }
     runningNumber = 0;

@@ -113,17 +113,19 @@ std::string numbers(bool indices) {
     return text;
 }
 
-// Collada 1.4.1: one geometry of triangles, placed once in the scene.
-std::string collada() {
+// Collada 1.4.1: one geometry of triangles, placed once in the scene, with `records` positions
+// (`positions`) and its corners' indices (`indices`).
+std::string colladaOf(const std::string &positions, size_t records, const std::string &indices) {
     return R"(<?xml version="1.0" encoding="utf-8"?>
 <COLLADA xmlns="http://www.collada.org/2005/11/COLLADASchema" version="1.4.1">
   <asset><unit name="meter" meter="1"/><up_axis>Y_UP</up_axis></asset>
   <library_geometries>
     <geometry id="tet" name="tet"><mesh>
       <source id="tet-positions">
-        <float_array id="tet-array" count="12">)" +
-           numbers(false) + R"(</float_array>
-        <technique_common><accessor source="#tet-array" count="4" stride="3">
+        <float_array id="tet-array" count=")" +
+           std::to_string(records * 3) + R"(">)" + positions + R"(</float_array>
+        <technique_common><accessor source="#tet-array" count=")" +
+           std::to_string(records) + R"(" stride="3">
           <param name="X" type="float"/><param name="Y" type="float"/>
           <param name="Z" type="float"/>
         </accessor></technique_common>
@@ -131,7 +133,7 @@ std::string collada() {
       <vertices id="tet-vertices"><input semantic="POSITION" source="#tet-positions"/></vertices>
       <triangles count="4"><input semantic="VERTEX" source="#tet-vertices" offset="0"/>
         <p>)" +
-           numbers(true) + R"(</p></triangles>
+           indices + R"(</p></triangles>
     </mesh></geometry>
   </library_geometries>
   <library_visual_scenes>
@@ -140,6 +142,26 @@ std::string collada() {
   <scene><instance_visual_scene url="#scene"/></scene>
 </COLLADA>
 )";
+}
+
+std::string collada() {
+    return colladaOf(numbers(false), corners.size(), numbers(true));
+}
+
+// As many programs write it: each corner of each face with a position of its own.
+std::string colladaCornersAnew() {
+    std::string positions;
+    std::string indices;
+    size_t records = 0;
+    for (const auto &face : faces) {
+        for (const uint32_t k : face) {
+            for (const float c : corners[k]) {
+                positions += std::to_string(static_cast<int>(c)) + " ";
+            }
+            indices += std::to_string(records++) + " ";
+        }
+    }
+    return colladaOf(positions, records, indices);
 }
 
 // CRC-32 as zip files carry it (the polynomial 0xEDB88320, bit by bit).
@@ -347,6 +369,7 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"GltfZUp", "tet.gltf", gltfEmbedded, {"--z-up"}, tetrahedron},
         FormatCase{"Glb", "tet.glb", glb, {}, tetrahedron},
         FormatCase{"Collada", "tet.dae", collada, {}, tetrahedron},
+        FormatCase{"ColladaCornersAnew", "tet.dae", colladaCornersAnew, {}, tetrahedron},
         FormatCase{"ColladaZipped", "tet.zae", zae, {}, tetrahedron},
         FormatCase{"ThreeDs", "tet.3ds", threeDs, {}, tetrahedron},
         FormatCase{"Fbx", "tet.fbx", fbx, {"--no-simplify"}, tetrahedron},

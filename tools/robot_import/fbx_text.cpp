@@ -11,7 +11,7 @@
 #include <limits>
 #include <string>
 
-#include <assimp/fast_atof.h> // the library's own conversions of numbers in text
+#include "library_numbers.h"
 
 namespace {
 
@@ -41,11 +41,6 @@ constexpr size_t longestFloat = 31;
 
 // Thrown where the text is not rewritten.
 struct NotRewritten {};
-
-// Thrown by the library's conversions where they refuse a number (with their message, unused).
-struct NumberRefused {
-    template <typename... Words> explicit NumberRefused(Words &&.../*message*/) {}
-};
 
 enum class TokenKind { data, key, open, close, comma };
 

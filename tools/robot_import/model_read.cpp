@@ -13,6 +13,7 @@
 #include <assimp/LogStream.hpp>
 #include <assimp/MemoryIOWrapper.h>
 
+#include "collada_text.h"
 #include "fbx_text.h"
 #include "robot_import.h" // memoryRanOut
 
@@ -121,10 +122,21 @@ bool endsWith(const std::string &path, const char *suffix) {
     return true;
 }
 
-// The binary form of the file at `path` if it is a text FBX file that is rewritten, else
-// nothing.
-std::vector<char> binaryFbx(const std::string &path) {
-    if (!endsWith(path, ".fbx")) {
+// The whole of `file` (`size` bytes), ended by a NUL as the library ends it, or nothing.
+std::vector<char> wholeText(std::ifstream &file, std::streamoff size) {
+    std::vector<char> text(static_cast<size_t>(size) + 1, '\0');
+    file.seekg(0);
+    if (!file.read(text.data(), size)) {
+        return {};
+    }
+    return text;
+}
+
+// The file at `path` as the library is to read it, if it is rewritten (a text FBX file in the
+// binary form, a Collada file with its repeated records shared), else nothing.
+std::vector<char> rewrite(const std::string &path) {
+    const bool fbx = endsWith(path, ".fbx");
+    if (!fbx && !endsWith(path, ".dae")) {
         return {};
     }
     std::ifstream file(path, std::ios::binary | std::ios::ate);
@@ -132,21 +144,20 @@ std::vector<char> binaryFbx(const std::string &path) {
     if (size <= 0) {
         return {};
     }
-    // A binary file is known by its first bytes, before the text is read whole: a large block
-    // read and freed here would stay in the C library's heap, beside the library's own reading.
+    if (!fbx) {
+        return colladaShared(wholeText(file, size));
+    }
+    // A binary FBX file is known by its first bytes, before the text is read whole: a large
+    // block read and freed here would stay in the C library's heap, beside the library's own
+    // reading.
     char head[sizeof fbxBinaryMagic - 1] = {};
     file.seekg(0);
     file.read(head, std::min<std::streamoff>(size, sizeof head));
     if (!file || std::memcmp(head, fbxBinaryMagic, sizeof head) == 0) {
         return {};
     }
-    // The text, ended by a NUL as the library ends it.
-    std::vector<char> text(static_cast<size_t>(size) + 1, '\0');
-    file.seekg(0);
-    if (!file.read(text.data(), size)) {
-        return {};
-    }
-    return fbxTextAsBinary(text.data(), static_cast<size_t>(size));
+    const std::vector<char> text = wholeText(file, size);
+    return text.empty() ? text : fbxTextAsBinary(text.data(), static_cast<size_t>(size));
 }
 
 } // namespace
@@ -156,16 +167,18 @@ const aiScene *readModelFile(Assimp::Importer &importer, const std::string &path
     if (rewritten != nullptr) {
         *rewritten = false;
     }
-    const std::vector<char> binary = binaryFbx(path);
-    if (!binary.empty()) {
-        OneFileInMemory files(path, binary);
+    const std::vector<char> bytes = rewrite(path);
+    if (!bytes.empty()) {
+        OneFileInMemory files(path, bytes);
         bool errors = false;
         const aiScene *scene = nullptr;
         {
             const ReadingThrough through(importer, files);
             const ErrorWatch watch;
             scene = importer.ReadFile(path, steps);
-            errors = watch.seen();
+            // A Collada file's rewrite changes no more than the library's numbering of records:
+            // its errors come alike from the text.
+            errors = watch.seen() && endsWith(path, ".fbx");
         }
         if (scene != nullptr && !errors) {
             if (rewritten != nullptr) {

@@ -11,10 +11,10 @@ foreach(file
     output.cpp progress.cpp
     # model in a child process of its own, with a time limit.
     guard.cpp
-    # model: reading (a text FBX file rewritten as binary), gathering triangles, normals,
-    # numbering records, simplifying, writing.
-    model_read.cpp fbx_text.cpp model_import.cpp model_triangles.cpp model_normals.cpp
-    model_records.cpp model_mesh.cpp model_simplify.cpp model_dialect.cpp decimal.cpp
+    # model: reading (a text FBX file rewritten as binary, a Collada file's repeated records
+    # shared), gathering triangles, normals, numbering records, simplifying, writing.
+    model_read.cpp fbx_text.cpp collada_text.cpp model_import.cpp model_triangles.cpp
+    model_normals.cpp model_records.cpp model_mesh.cpp model_simplify.cpp model_dialect.cpp decimal.cpp
     # texture.
     texture_import.cpp
     # check: the report, its kinds and words, the files, and the checks of each file.

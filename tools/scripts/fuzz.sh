@@ -86,8 +86,9 @@ ownReport() {
 # robot-import's messages on every input would bury the log (the sanitizers' reports still
 # reach it). No leak checks: the library may leave memory behind when it gives up on a file,
 # which is no fault of robot-import's; the sanitizer build's tests look for leaks of
-# robot-import's own. A text FBX file whose rewrite the library reads otherwise than the text
-# is robot-import's fault: the target saves it in divergences-import/, and any fails the run.
+# robot-import's own. A text FBX or Collada file whose rewrite the library reads otherwise than
+# the text is robot-import's fault: the target saves it in divergences-import/, and any fails the
+# run.
 kind=import
 corpus="$work/corpus-$kind"
 findings="$work/findings-$kind"
@@ -128,7 +129,7 @@ if ASAN_OPTIONS=detect_leaks=0 ROBOT_FUZZ_HANGS="$findings" ROBOT_FUZZ_DIVERGENC
     done
     for input in "$divergences"/*; do
         [ -f "$input" ] || continue
-        echo "fuzz_$kind: the rewrite of the text FBX file $input reads otherwise than its text" >&2
+        echo "fuzz_$kind: the rewrite of the model file $input reads otherwise than its text" >&2
         unsurvived=$((unsurvived + 1))
     done
     if [ "$unsurvived" -eq 0 ]; then
