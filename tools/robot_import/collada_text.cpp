@@ -118,16 +118,16 @@ bool isElement(pugi::xml_node node) {
     return node.type() == pugi::node_element;
 }
 
+bool oneOf(const char *name, std::initializer_list<const char *> names) {
+    return std::any_of(names.begin(), names.end(),
+                       [name](const char *one) { return std::strcmp(name, one) == 0; });
+}
+
 // Whether the library takes the semantic of an input: the others it drops, and their offsets
 // do not count.
-bool knownSemantic(const std::string &semantic) {
-    for (const char *known : {"POSITION", "TEXCOORD", "NORMAL", "COLOR", "VERTEX", "BINORMAL",
-                              "TEXBINORMAL", "TANGENT", "TEXTANGENT"}) {
-        if (semantic == known) {
-            return true;
-        }
-    }
-    return false;
+bool knownSemantic(const char *semantic) {
+    return oneOf(semantic, {"POSITION", "TEXCOORD", "NORMAL", "COLOR", "VERTEX", "BINORMAL",
+                            "TEXBINORMAL", "TANGENT", "TEXTANGENT"});
 }
 
 // Whether a number the library has read ends where the rewrite can write it back by itself: at
@@ -238,7 +238,7 @@ class Meshes {
                 // The library reads the first geometry of an id, and one mesh of it alone.
                 const bool first = geometries.insert(geometry.attribute("id").value()).second;
                 const pugi::xml_node mesh = geometry.child("mesh");
-                if (first && mesh && !mesh.next_sibling("mesh")) {
+                if (first && !mesh.empty() && mesh.next_sibling("mesh").empty()) {
                     readMesh(mesh);
                 }
             }
@@ -248,6 +248,14 @@ class Meshes {
     // The arrays that may be shared, by their <source>'s id: every reference to them is an
     // input that the rewrite follows.
     std::map<std::string, Source> sharable() {
+        for (const auto &[indices, ids] : pointedAt_) {
+            for (const std::string &id : ids) {
+                const auto found = sources_.find(id);
+                if (found != sources_.end()) {
+                    found->second.pointers.insert(indices);
+                }
+            }
+        }
         std::map<std::string, Source> out;
         for (auto &[id, source] : sources_) {
             const std::string arrayId = source.array.attribute("id").value();
@@ -271,34 +279,9 @@ class Meshes {
         std::map<std::string, Source> sources;
         pugi::xml_node vertices;
         std::vector<pugi::xml_node> primitives;
-        for (const pugi::xml_node child : mesh.children()) {
-            const std::string name = child.name();
-            if (!isElement(child)) {
-                continue;
-            } else if (name == "source") {
-                if (!readSource(child, sources)) {
-                    return;
-                }
-            } else if (name == "vertices" && !vertices && holdsOnly(child, {"input"}, true)) {
-                vertices = child;
-            } else if (isPrimitive(name) && holdsOnly(child, {"input", "vcount", "p"}, true)) {
-                primitives.push_back(child);
-            } else {
-                return;
-            }
-        }
-        // The inputs of the vertices, which the primitives' VERTEX input points through.
         std::vector<std::string> perVertex;
-        if (vertices) {
-            for (const pugi::xml_node input : vertices.children("input")) {
-                if (knownSemantic(input.attribute("semantic").value())) {
-                    const char *source = input.attribute("source").value();
-                    if (source[0] != '#') {
-                        return;
-                    }
-                    perVertex.emplace_back(source + 1);
-                }
-            }
+        if (!layOut(mesh, sources, vertices, primitives) || !readVertices(vertices, perVertex)) {
+            return;
         }
         std::map<Indices, std::set<std::string>> pointedAt;
         std::map<std::string, unsigned> known;
@@ -310,21 +293,51 @@ class Meshes {
                 return;
             }
         }
-        for (auto &[id, source] : sources) {
-            sources_.emplace(id, std::move(source));
-        }
-        for (const auto &[indices, ids] : pointedAt) {
-            pointedAt_[indices] = ids;
-            for (const std::string &id : ids) {
-                const auto found = sources_.find(id);
-                if (found != sources_.end()) {
-                    found->second.pointers.insert(indices);
-                }
-            }
-        }
+        sources_.merge(sources);
+        pointedAt_.merge(pointedAt);
         for (const auto &[id, count] : known) {
             known_[id] += count;
         }
+    }
+
+    // The elements of a mesh, if laid out as the rewrite knows.
+    static bool layOut(pugi::xml_node mesh, std::map<std::string, Source> &sources,
+                       pugi::xml_node &vertices, std::vector<pugi::xml_node> &primitives) {
+        for (const pugi::xml_node child : mesh.children()) {
+            const char *name = child.name();
+            if (!isElement(child)) {
+                continue;
+            }
+            if (std::strcmp(name, "source") == 0) {
+                if (!readSource(child, sources)) {
+                    return false;
+                }
+            } else if (std::strcmp(name, "vertices") == 0 && vertices.empty() &&
+                       holdsOnly(child, {"input"}, true)) {
+                vertices = child;
+            } else if (oneOf(name, {"triangles", "lines", "linestrips", "polygons", "polylist",
+                                    "trifans", "tristrips"}) &&
+                       holdsOnly(child, {"input", "vcount", "p"}, true)) {
+                primitives.push_back(child);
+            } else {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // The arrays of the vertices' inputs, which the primitives' VERTEX input points through.
+    static bool readVertices(pugi::xml_node vertices, std::vector<std::string> &perVertex) {
+        for (const pugi::xml_node input : vertices.children("input")) {
+            if (knownSemantic(input.attribute("semantic").value())) {
+                const char *source = input.attribute("source").value();
+                if (source[0] != '#') {
+                    return false;
+                }
+                perVertex.emplace_back(source + 1);
+            }
+        }
+        return true;
     }
 
     // A primitive's inputs: which arrays each offset's indices point into (the VERTEX input's,
@@ -367,11 +380,11 @@ class Meshes {
         const pugi::xml_node technique = node.child("technique_common");
         const pugi::xml_node accessor = technique.child("accessor");
         const std::string id = node.attribute("id").value();
-        if (id.empty() || !holdsOnly(node, {"float_array", "technique_common"}, false) || !array ||
-            array.next_sibling("float_array") || !holdsOnly(array, {}, true) ||
-            technique.next_sibling("technique_common") ||
-            !holdsOnly(technique, {"accessor"}, false) || accessor.next_sibling("accessor") ||
-            !holdsOnly(accessor, {"param"}, true)) {
+        if (id.empty() || !holdsOnly(node, {"float_array", "technique_common"}, false) ||
+            array.empty() || !array.next_sibling("float_array").empty() ||
+            !holdsOnly(array, {}, true) || !technique.next_sibling("technique_common").empty() ||
+            !holdsOnly(technique, {"accessor"}, false) ||
+            !accessor.next_sibling("accessor").empty() || !holdsOnly(accessor, {"param"}, true)) {
             return false;
         }
         unsigned params = 0;
@@ -383,7 +396,7 @@ class Meshes {
         }
         const std::string arrayId = array.attribute("id").value();
         const unsigned stride =
-            accessor.attribute("stride") ? accessor.attribute("stride").as_uint() : 1;
+            accessor.attribute("stride").empty() ? 1 : accessor.attribute("stride").as_uint();
         const int count = accessor.attribute("count").as_int();
         // Each record's values, as the library takes them, lie within its stride.
         if (arrayId.empty() || accessor.attribute("source").value() != "#" + arrayId ||
@@ -412,21 +425,11 @@ class Meshes {
             for (const char *name : names) {
                 named = named || std::strcmp(child.name(), name) == 0;
             }
-            if (!named || (leaves && child.find_child(isElement))) {
+            if (!named || (leaves && !child.find_child(isElement).empty())) {
                 return false;
             }
         }
         return true;
-    }
-
-    static bool isPrimitive(const std::string &name) {
-        for (const char *primitive :
-             {"triangles", "lines", "linestrips", "polygons", "polylist", "trifans", "tristrips"}) {
-            if (name == primitive) {
-                return true;
-            }
-        }
-        return false;
     }
 
     Names names_;
@@ -563,12 +566,12 @@ std::vector<char> colladaShared(std::vector<char> text) {
         return {};
     }
     const pugi::xml_node collada = document.child("COLLADA");
-    if (!collada) {
+    if (collada.empty()) {
         return {};
     }
     // Skins and morphs (controllers) read the positions by their order.
     for (const pugi::xml_node library : collada.children("library_controllers")) {
-        if (library.find_child(isElement)) {
+        if (!library.find_child(isElement).empty()) {
             return {};
         }
     }
