@@ -3,14 +3,10 @@
 // the same meshes, bit for bit, the same materials. Where nothing repeats, or an array might be
 // read by its records' positions, the text is read as it is: the same scene again, or the
 // library's own reason for refusing it.
-#include <gtest/gtest.h>
 #include <sstream>
 #include <string>
 
-#include "model_read.h"
-#include "model_steps.h"
-#include "process.h"
-#include "scene_text.h"
+#include "rewrite_cases.h"
 
 namespace {
 
@@ -138,50 +134,13 @@ std::string replaced(std::string text, const std::string &from, const std::strin
 }
 
 // ---------------------------------------------------------------------------------------------
-// The scenes, as text to compare
-// ---------------------------------------------------------------------------------------------
-
-// What the library reads from `path` with robot-import's steps: the scene described, or its
-// error. Through the rewrite where `rewrite`, setting `rewritten`; else the library alone.
-std::string read(const std::string &path, bool rewrite, bool *rewritten = nullptr) {
-    Assimp::Importer importer;
-    setModelImportProperties(importer);
-    const aiScene *scene = rewrite ? readModelFile(importer, path, modelImportSteps, rewritten)
-                                   : importer.ReadFile(path, modelImportSteps);
-    return scene != nullptr ? sceneText(*scene)
-                            : std::string("error: ") + importer.GetErrorString();
-}
-
-// ---------------------------------------------------------------------------------------------
 // Tests
 // ---------------------------------------------------------------------------------------------
 
-struct DaeCase {
-    const char *name = "";
-    std::string text;
-    bool rewritten = false; // read from the rewrite (else from the text)
-    const char *holds = ""; // what the scene read holds, or the start of the library's error
-};
-
-void PrintTo(const DaeCase &c, std::ostream *out) {
-    *out << c.name;
-}
-
-class ColladaText : public testing::TestWithParam<DaeCase> {};
+class ColladaText : public testing::TestWithParam<RewriteCase> {};
 
 TEST_P(ColladaText, ReadsAsTheText) {
-    const DaeCase &c = GetParam();
-    const TempDir dir;
-    const std::string path = dir.file("tet.dae");
-    writeFile(path, c.text);
-
-    bool rewritten = !c.rewritten;
-    const std::string throughRewrite = read(path, true, &rewritten);
-    const std::string fromText = read(path, false);
-
-    EXPECT_EQ(rewritten, c.rewritten);
-    EXPECT_EQ(throughRewrite, fromText);
-    EXPECT_NE(fromText.find(c.holds), std::string::npos) << fromText;
+    expectReadsAsTheText(GetParam(), "tet.dae");
 }
 
 // The last face of the scene read, its material, and the start of the material's colour.
@@ -199,40 +158,41 @@ const char *const elsewhere = "<library_images><image id=\"i\"><init_from>#pos</
 INSTANTIATE_TEST_SUITE_P(
     Cases, ColladaText,
     testing::Values(
-        DaeCase{"CornersOwnRecords", file(cornersOwnRecords()), true, tetrahedron},
-        DaeCase{"IndexEach", file(indexEach()), true, tetrahedron},
-        DaeCase{"IndexEachPolylist",
-                file(indexEach("polylist")
-                         .insert(indexEach("polylist").find("<p>"), "<vcount>3 3 3 3</vcount>")),
-                true, tetrahedron},
-        DaeCase{"TwoPrimitives", file(positionsAlone(false)), true, tetrahedron},
-        DaeCase{"Polygons", file(positionsAlone(true)), true, " f 9 10 11\nmaterial paint"},
+        RewriteCase{"CornersOwnRecords", file(cornersOwnRecords()), true, tetrahedron},
+        RewriteCase{"IndexEach", file(indexEach()), true, tetrahedron},
+        RewriteCase{
+            "IndexEachPolylist",
+            file(indexEach("polylist")
+                     .insert(indexEach("polylist").find("<p>"), "<vcount>3 3 3 3</vcount>")),
+            true, tetrahedron},
+        RewriteCase{"TwoPrimitives", file(positionsAlone(false)), true, tetrahedron},
+        RewriteCase{"Polygons", file(positionsAlone(true)), true, " f 9 10 11\nmaterial paint"},
         // An index below 0, which the library reads as 0.
-        DaeCase{"NegativeIndex", file(cornersOwnRecords("-1 1 2 3 4 5 6 7 8 9 10 11")), true,
-                tetrahedron},
+        RewriteCase{"NegativeIndex", file(cornersOwnRecords("-1 1 2 3 4 5 6 7 8 9 10 11")), true,
+                    tetrahedron},
         // Nothing repeats: the text is read.
-        DaeCase{"NothingRepeats",
-                file(source("pos", sharedCorners, "XYZ") +
-                     "<vertices id=\"v\"><input semantic=\"POSITION\" source=\"#pos\"/>"
-                     "</vertices><triangles count=\"4\" material=\"m\">"
-                     "<input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/>"
-                     "<p>0 2 1 0 1 3 0 3 2 1 2 3</p></triangles>\n"),
-                false, tetrahedron},
+        RewriteCase{"NothingRepeats",
+                    file(source("pos", sharedCorners, "XYZ") +
+                         "<vertices id=\"v\"><input semantic=\"POSITION\" source=\"#pos\"/>"
+                         "</vertices><triangles count=\"4\" material=\"m\">"
+                         "<input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/>"
+                         "<p>0 2 1 0 1 3 0 3 2 1 2 3</p></triangles>\n"),
+                    false, tetrahedron},
         // The positions' order read by a skin, or the positions pointed at from elsewhere.
-        DaeCase{"Skinned", file(cornersOwnRecords(), skin), false, tetrahedron},
-        DaeCase{"PointedAtElsewhere", file(cornersOwnRecords(), elsewhere), false, tetrahedron},
+        RewriteCase{"Skinned", file(cornersOwnRecords(), skin), false, tetrahedron},
+        RewriteCase{"PointedAtElsewhere", file(cornersOwnRecords(), elsewhere), false, tetrahedron},
         // An index past the records, and an array shorter than its count: refused alike.
-        DaeCase{"IndexPastTheRecords", file(cornersOwnRecords("0 1 2 3 4 5 6 7 8 9 10 12")), false,
-                "error: "},
-        DaeCase{"ArrayShort",
-                replaced(file(cornersOwnRecords()), "count=\"36\">0", "count=\"39\">0"), false,
-                "error: "},
+        RewriteCase{"IndexPastTheRecords", file(cornersOwnRecords("0 1 2 3 4 5 6 7 8 9 10 12")),
+                    false, "error: "},
+        RewriteCase{"ArrayShort",
+                    replaced(file(cornersOwnRecords()), "count=\"36\">0", "count=\"39\">0"), false,
+                    "error: "},
         // A value followed by something that is not a space: the text is read.
-        DaeCase{"ValueRunsOn",
-                file(cornersOwnRecords("0 1 2 3 4 5 6 7 8 9 10 11",
-                                       std::string("0x ") + (cornersAnew + 2))),
-                false, "error: "},
-        DaeCase{"Cut", file(cornersOwnRecords()).substr(0, 600), false, "error: "}),
-    [](const testing::TestParamInfo<DaeCase> &info) { return std::string(info.param.name); });
+        RewriteCase{"ValueRunsOn",
+                    file(cornersOwnRecords("0 1 2 3 4 5 6 7 8 9 10 11",
+                                           std::string("0x ") + (cornersAnew + 2))),
+                    false, "error: "},
+        RewriteCase{"Cut", file(cornersOwnRecords()).substr(0, 600), false, "error: "}),
+    caseName);
 
 } // namespace

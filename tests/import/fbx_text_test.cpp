@@ -3,37 +3,11 @@
 // bit for bit, the same materials and textures. Where the rewrite is not made, or the library
 // does not read it as it reads the text, the text is read as it is: the same scene again, or the
 // library's own reason for refusing it.
-#include <gtest/gtest.h>
 #include <string>
 
-#include "model_read.h"
-#include "model_steps.h"
-#include "process.h"
-#include "scene_text.h"
-
-// Builds with AddressSanitizer, whose leak check runs at the end of the tests.
-#if defined(__SANITIZE_ADDRESS__)
-#define ROBOT_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ROBOT_TEST_ASAN 1
-#endif
-#endif
-#ifdef ROBOT_TEST_ASAN
-#include <sanitizer/lsan_interface.h>
-#endif
+#include "rewrite_cases.h"
 
 namespace {
-
-// The library leaves memory behind when it gives up on a file (its FBX reader's tokens and
-// elements, when it refuses the text or the rewrite); what it allocates while a test reads is
-// not counted as a leak. (robot-import itself reads in a child process, where the sanitizer
-// build's tests do see leaks of its own.)
-#ifdef ROBOT_TEST_ASAN
-using LibraryAllocations = __lsan::ScopedDisabler; // NOLINT(bugprone-reserved-identifier)
-#else
-struct LibraryAllocations {};
-#endif
 
 // ---------------------------------------------------------------------------------------------
 // The files: a tetrahedron with normals, texture coordinates, a material and its texture, and a
@@ -183,51 +157,13 @@ const char *const embedded = "\tVideo: 5000, \"Video::wall\", \"Clip\" {\n"
                              "\t}\n";
 
 // ---------------------------------------------------------------------------------------------
-// The scenes, as text to compare
-// ---------------------------------------------------------------------------------------------
-
-// What the library reads from `path` with robot-import's steps: the scene described, or its
-// error. Through the rewrite where `rewrite`, setting `rewritten`; else the library alone.
-std::string read(const std::string &path, bool rewrite, bool *rewritten = nullptr) {
-    [[maybe_unused]] const LibraryAllocations notCounted;
-    Assimp::Importer importer;
-    setModelImportProperties(importer);
-    const aiScene *scene = rewrite ? readModelFile(importer, path, modelImportSteps, rewritten)
-                                   : importer.ReadFile(path, modelImportSteps);
-    return scene != nullptr ? sceneText(*scene)
-                            : std::string("error: ") + importer.GetErrorString();
-}
-
-// ---------------------------------------------------------------------------------------------
 // Tests
 // ---------------------------------------------------------------------------------------------
 
-struct TextCase {
-    const char *name = "";
-    std::string text;
-    bool rewritten = false; // read from the rewrite (else from the text)
-    const char *holds = ""; // what the scene read holds, or the start of the library's error
-};
-
-void PrintTo(const TextCase &c, std::ostream *out) {
-    *out << c.name;
-}
-
-class FbxText : public testing::TestWithParam<TextCase> {};
+class FbxText : public testing::TestWithParam<RewriteCase> {};
 
 TEST_P(FbxText, ReadsAsTheText) {
-    const TextCase &c = GetParam();
-    const TempDir dir;
-    const std::string path = dir.file("tet.fbx");
-    writeFile(path, c.text);
-
-    bool rewritten = !c.rewritten;
-    const std::string throughRewrite = read(path, true, &rewritten);
-    const std::string fromText = read(path, false);
-
-    EXPECT_EQ(rewritten, c.rewritten);
-    EXPECT_EQ(throughRewrite, fromText);
-    EXPECT_NE(fromText.find(c.holds), std::string::npos) << fromText;
+    expectReadsAsTheText(GetParam(), "tet.fbx");
 }
 
 // The library's scene of the whole file: the tetrahedron, with its material and texture.
@@ -237,26 +173,26 @@ const char *const textured = " f 9 10 11\nmaterial paint 1056964608 1048576000 1
 INSTANTIATE_TEST_SUITE_P(
     Cases, FbxText,
     testing::Values(
-        TextCase{"Whole", file(), true, textured},
+        RewriteCase{"Whole", file(), true, textured},
         // Lines ended by "\r\n", which the library counts as two lines: a value on the next
         // line without a comma is then refused, by the library and the rewrite alike.
-        TextCase{"CrLf", withCrLf(file()), false, "error: FBX-Parser"},
-        TextCase{"CrLfWithCommas", withCrLf(file("1000", "0", "", false)), true, textured},
+        RewriteCase{"CrLf", withCrLf(file()), false, "error: FBX-Parser"},
+        RewriteCase{"CrLfWithCommas", withCrLf(file("1000", "0", "", false)), true, textured},
         // A picture inside the file: not rewritten.
-        TextCase{"Embedded", file("1000", "0", embedded), false, textured},
+        RewriteCase{"Embedded", file("1000", "0", embedded), false, textured},
         // An id that the library reads from text as far as its digits go, and not as a 64-bit
         // integer: the library refuses the rewrite, and reads the text.
-        TextCase{"IdWithLetters", file("1000x"), false, textured},
+        RewriteCase{"IdWithLetters", file("1000x"), false, textured},
         // A material that the library cannot make, and leaves out with an error in its log:
         // the text is read, not the rewrite.
-        TextCase{"MaterialLeftOut", file("1000", "x"), false,
-                 " f 9 10 11\nmaterial DefaultMaterial"},
+        RewriteCase{"MaterialLeftOut", file("1000", "x"), false,
+                    " f 9 10 11\nmaterial DefaultMaterial"},
         // A normal of no length: the library's step that finds invalid data logs an error and
         // drops the mesh's normals, from the text and from the rewrite alike.
-        TextCase{"NormalOfNoLength", file("1000", "0", "", true, "0,0,0"), true,
-                 " f 9 10 11\nmaterial paint"},
+        RewriteCase{"NormalOfNoLength", file("1000", "0", "", true, "0,0,0"), true,
+                    " f 9 10 11\nmaterial paint"},
         // Cut in the middle of an array.
-        TextCase{"Cut", file().substr(0, 700), false, "error: "}),
-    [](const testing::TestParamInfo<TextCase> &info) { return std::string(info.param.name); });
+        RewriteCase{"Cut", file().substr(0, 700), false, "error: "}),
+    caseName);
 
 } // namespace
