@@ -5,6 +5,7 @@
 // rewrite of those arrays and of the indices.
 #include "collada_text.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstring>
@@ -56,6 +57,8 @@ struct Source {
     pugi::xml_node accessor;
     unsigned stride = 1;
     size_t count = 0;
+    // (Read through the groups' pointers to their sources, which cppcheck does not follow.)
+    // cppcheck-suppress unusedStructMember
     std::set<Indices> pointers;
     std::vector<ai_real> values; // as the library reads them, once the group is shared
 };
@@ -235,7 +238,8 @@ class Meshes {
         std::set<std::string> geometries;
         for (const pugi::xml_node library : collada.children("library_geometries")) {
             for (const pugi::xml_node geometry : library.children("geometry")) {
-                // The library reads the first geometry of an id, and one mesh of it alone.
+                // The library reads the first geometry of an id alone; the rewrite knows those
+                // of one mesh.
                 const bool first = geometries.insert(geometry.attribute("id").value()).second;
                 const pugi::xml_node mesh = geometry.child("mesh");
                 if (first && !mesh.empty() && mesh.next_sibling("mesh").empty()) {
@@ -283,18 +287,18 @@ class Meshes {
         if (!layOut(mesh, sources, vertices, primitives) || !readVertices(vertices, perVertex)) {
             return;
         }
-        std::map<Indices, std::set<std::string>> pointedAt;
+        std::map<Indices, std::set<std::string>> pointing;
         std::map<std::string, unsigned> known;
         for (const std::string &id : perVertex) {
             ++known[id];
         }
         for (const pugi::xml_node primitive : primitives) {
-            if (!readInputs(primitive, vertices, perVertex, pointedAt, known)) {
+            if (!readInputs(primitive, vertices, perVertex, pointing, known)) {
                 return;
             }
         }
         sources_.merge(sources);
-        pointedAt_.merge(pointedAt);
+        pointedAt_.merge(pointing);
         for (const auto &[id, count] : known) {
             known_[id] += count;
         }
@@ -491,9 +495,23 @@ void writeArray(Source &source, const std::vector<unsigned> &remap, size_t uniqu
     source.accessor.attribute("count").set_value(static_cast<unsigned long long>(unique));
 }
 
+// Numbers the `count` records of the arrays `streams` by all their values, in order of first
+// use, into `remap`; returns the number of different records.
+size_t numberRecords(const std::vector<meshopt_Stream> &streams, size_t count,
+                     std::vector<unsigned> &remap) {
+    // Each record once, in order (meshoptimizer takes whole triangles: the last is filled out
+    // with the first record).
+    std::vector<unsigned> order((count + 2) / 3 * 3, 0);
+    for (size_t i = 0; i < count; i++) {
+        order[i] = static_cast<unsigned>(i);
+    }
+    return meshopt_generateVertexRemapMulti(remap.data(), order.data(), order.size(), count,
+                                            streams.data(), streams.size());
+}
+
 // Shares the records of a group of arrays that the same sets of indices point into, and notes
 // each set's new numbering in `renumbered`. False if nothing is shared.
-bool shareGroup(std::vector<Source *> &group, Renumbering &renumbered) {
+bool shareGroup(const std::vector<Source *> &group, Renumbering &renumbered) {
     const size_t count = group.front()->count;
     std::vector<meshopt_Stream> streams;
     for (Source *source : group) {
@@ -506,16 +524,8 @@ bool shareGroup(std::vector<Source *> &group, Renumbering &renumbered) {
     if (!indicesWithin(group.front()->pointers, count)) {
         return false;
     }
-    // Each record once, in order (meshoptimizer takes whole triangles: the last is filled out
-    // with the first record).
-    std::vector<unsigned> order((count + 2) / 3 * 3, 0);
-    for (size_t i = 0; i < count; i++) {
-        order[i] = static_cast<unsigned>(i);
-    }
     auto remap = std::make_shared<std::vector<unsigned>>(count);
-    const size_t unique = meshopt_generateVertexRemapMulti(
-        remap->data(), order.data(), order.size(), count, streams.data(), streams.size());
-    order = {};
+    const size_t unique = numberRecords(streams, count, *remap);
     for (Source *source : group) {
         source->values = {};
     }
