@@ -1,7 +1,7 @@
 // Writes a model in another format, for the importer benchmark's formats that
-// import_bench_sphere does not write itself (PLY, Collada, FBX, 3DS). The format follows the
-// output's name: .ply (binary PLY), .dae, .ascii.fbx (ASCII FBX) or .3ds by the Open Asset
-// Import Library's own exporters, and .fbx (binary FBX) by the benchmark's own writer
+// import_bench_sphere does not write itself (PLY, Collada, FBX, 3DS, GLB). The format follows
+// the output's name: .ply (binary PLY), .dae, .ascii.fbx (ASCII FBX), .3ds or .glb by the Open
+// Asset Import Library's own exporters, and .fbx (binary FBX) by the benchmark's own writer
 // (fbx_binary.h): the library's binary FBX exporter writes files that its own reader refuses.
 // A 3DS mesh holds at most 65,535 vertices, so for .3ds the model is split into meshes of at
 // most 65,000 vertices and triangles first. Usage: import_bench_export IN OUT
@@ -33,7 +33,8 @@ const char *exporterFor(const std::string &name) {
                    {".dae", "collada"},
                    {".ascii.fbx", "fbxa"},
                    {".fbx", binaryFbx},
-                   {".3ds", "3ds"}};
+                   {".3ds", "3ds"},
+                   {".glb", "glb2"}};
     for (const auto &f : formats) {
         const std::string ending = f.ending;
         if (name.size() > ending.size() &&
@@ -49,7 +50,7 @@ const char *exporterFor(const std::string &name) {
 int main(int argc, char **argv) {
     const char *exporter = argc == 3 ? exporterFor(argv[2]) : nullptr;
     if (exporter == nullptr) {
-        std::fputs("Usage: import_bench_export IN OUT.{ply,dae,ascii.fbx,fbx,3ds}\n", stderr);
+        std::fputs("Usage: import_bench_export IN OUT.{ply,dae,ascii.fbx,fbx,3ds,glb}\n", stderr);
         return 2;
     }
     Assimp::Importer importer;

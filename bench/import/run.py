@@ -24,6 +24,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import zipfile
 
 # The model: 1,000 segments x 500 rings, 500,002 vertices and 1,000,000 triangles, 40 MB.
 SEGMENTS = 1000
@@ -38,11 +39,13 @@ BYTES_PER_TRIANGLE_TARGET = 400
 
 # The formats whose peak memory is measured, by the sphere file's extension: those that
 # import_bench_sphere writes, then those that import_bench_export writes from its OBJ (binary
-# FBX by the benchmark's own writer, the others by the library's own exporters).
+# FBX by the benchmark's own writer, the others by the library's own exporters), and the
+# Collada file zipped (ZAE, deflated, as zip programs write it).
 FORMATS = {"binary STL": "stl", "OBJ": "obj", "glTF (with its .bin)": "gltf",
-           "binary PLY": "ply", "Collada (DAE)": "dae", "FBX (binary)": "fbx",
-           "FBX (ASCII)": "ascii.fbx", "3DS": "3ds"}
-EXPORTED = ("ply", "dae", "fbx", "ascii.fbx", "3ds")
+           "GLB": "glb", "binary PLY": "ply", "Collada (DAE)": "dae",
+           "Collada zipped (ZAE)": "zae", "FBX (binary)": "fbx", "FBX (ASCII)": "ascii.fbx",
+           "3DS": "3ds"}
+EXPORTED = ("glb", "ply", "dae", "fbx", "ascii.fbx", "3ds")
 
 # The formats whose conversion must be the OBJ's, byte for byte: the benchmark's own writer
 # keeps the OBJ's positions and triangles exactly, so any difference is a fault of the writer.
@@ -101,7 +104,10 @@ def main():
         formats = []
         for label, extension in FORMATS.items():
             file = os.path.join(work, "sphere." + extension)
-            if extension in EXPORTED:
+            if extension == "zae":
+                with zipfile.ZipFile(file, "w", zipfile.ZIP_DEFLATED) as archive:
+                    archive.write(os.path.join(work, "sphere.dae"), "sphere.dae")
+            elif extension in EXPORTED:
                 subprocess.run([exporter, model, file], check=True)
             elif not os.path.exists(file):
                 subprocess.run([sphere, str(SEGMENTS), str(RINGS), file], check=True)

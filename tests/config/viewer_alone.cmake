@@ -24,7 +24,7 @@ endif()
 foreach(expected
     "the tests are not built: .*libgtest-dev libx11-dev libxtst-dev"
     "the benchmarks are not built: .*libbenchmark-dev"
-    "robot-import is not built: .*libassimp-dev libmeshoptimizer-dev libpugixml-dev libstb-dev")
+    "robot-import is not built: .*libassimp-dev libmeshoptimizer-dev libpugixml-dev libminizip-dev zlib1g-dev libstb-dev")
   string(REGEX MATCHALL "${expected}" found "${out}${err}")
   list(LENGTH found count)
   if(NOT count EQUAL 1)

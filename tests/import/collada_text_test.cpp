@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "import_support.h" // zipOf
 #include "rewrite_cases.h"
 
 namespace {
@@ -112,6 +113,15 @@ std::string indexEach(const std::string &primitive = "triangles") {
            primitive + ">\n";
 }
 
+// Positions alone, each corner once, as indices point at them.
+std::string positionsShared() {
+    return source("pos", sharedCorners, "XYZ") +
+           "<vertices id=\"v\"><input semantic=\"POSITION\" source=\"#pos\"/></vertices>"
+           "<triangles count=\"4\" material=\"m\">"
+           "<input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/>"
+           "<p>0 2 1 0 1 3 0 3 2 1 2 3</p></triangles>\n";
+}
+
 // Positions alone, each corner of each face anew, in two primitives of two faces each, or in
 // a <polygons> of a <p> for each face.
 std::string positionsAlone(bool polygons) {
@@ -171,13 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
         RewriteCase{"NegativeIndex", file(cornersOwnRecords("-1 1 2 3 4 5 6 7 8 9 10 11")), true,
                     tetrahedron},
         // Nothing repeats: the text is read.
-        RewriteCase{"NothingRepeats",
-                    file(source("pos", sharedCorners, "XYZ") +
-                         "<vertices id=\"v\"><input semantic=\"POSITION\" source=\"#pos\"/>"
-                         "</vertices><triangles count=\"4\" material=\"m\">"
-                         "<input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/>"
-                         "<p>0 2 1 0 1 3 0 3 2 1 2 3</p></triangles>\n"),
-                    false, tetrahedron},
+        RewriteCase{"NothingRepeats", file(positionsShared()), false, tetrahedron},
         // The positions' order read by a skin, or the positions pointed at from elsewhere.
         RewriteCase{"Skinned", file(cornersOwnRecords(), skin), false, tetrahedron},
         RewriteCase{"PointedAtElsewhere", file(cornersOwnRecords(), elsewhere), false, tetrahedron},
@@ -193,6 +197,26 @@ INSTANTIATE_TEST_SUITE_P(
                                            std::string("0x ") + (cornersAnew + 2))),
                     false, "error: "},
         RewriteCase{"Cut", file(cornersOwnRecords()).substr(0, 600), false, "error: "}),
+    caseName);
+
+// Zipped (ZAE), the document alone in the archive: read through a stored archive of the shared
+// document, or as it is.
+class ColladaZipped : public testing::TestWithParam<RewriteCase> {};
+
+TEST_P(ColladaZipped, ReadsAsTheText) {
+    expectReadsAsTheText(GetParam(), "tet.zae");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ColladaZipped,
+    testing::Values(RewriteCase{"CornersOwnRecords", zipOf("tet.dae", file(cornersOwnRecords())),
+                                true, tetrahedron},
+                    RewriteCase{"IndexEach", zipOf("model.DAE", file(indexEach())), true,
+                                tetrahedron},
+                    RewriteCase{"NothingRepeats", zipOf("tet.dae", file(positionsShared())), false,
+                                tetrahedron},
+                    RewriteCase{"Skinned", zipOf("tet.dae", file(cornersOwnRecords(), skin)), false,
+                                tetrahedron}),
     caseName);
 
 } // namespace

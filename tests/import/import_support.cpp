@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include "files.h"
+#include "little_endian.h" // appendLittleEndian
 #include "process.h"
 
 namespace {
@@ -250,4 +251,60 @@ void expectFailureLeavesOutput(const std::vector<std::string> &args, const std::
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(readFile(dir + "/" + output), earlier);
     EXPECT_EQ(filesIn(dir), before);
+}
+
+namespace {
+
+// CRC-32 as zip files carry it (the polynomial 0xEDB88320, bit by bit).
+uint32_t crc32Of(const std::string &bytes) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (const char byte : bytes) {
+        crc ^= static_cast<uint8_t>(byte);
+        for (int bit = 0; bit < 8; bit++) {
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+    }
+    return ~crc;
+}
+
+} // namespace
+
+// A zip archive of one file: its local header and bytes, the central directory's entry, and the
+// end record.
+std::string zipOf(const std::string &name, const std::string &content) {
+    const uint32_t crc = crc32Of(content);
+    const auto size = static_cast<uint32_t>(content.size());
+    // Version 2.0, no flags, stored, no time: the fields that both headers share.
+    const auto common = [&](std::string &bytes) {
+        appendLittleEndian(bytes, 20, 2);
+        appendLittleEndian(bytes, 0, 2);
+        appendLittleEndian(bytes, 0, 2);
+        appendLittleEndian(bytes, 0, 4);
+        appendLittleEndian(bytes, crc, 4);
+        appendLittleEndian(bytes, size, 4);
+        appendLittleEndian(bytes, size, 4);
+        appendLittleEndian(bytes, static_cast<uint32_t>(name.size()), 2);
+        appendLittleEndian(bytes, 0, 2);
+    };
+    std::string bytes = "PK\x03\x04";
+    common(bytes);
+    bytes += name + content;
+    const auto directoryAt = static_cast<uint32_t>(bytes.size());
+    std::string directory = "PK\x01\x02";
+    appendLittleEndian(directory, 20, 2); // made by version 2.0
+    common(directory);
+    appendLittleEndian(directory, 0, 2); // no comment
+    appendLittleEndian(directory, 0, 2); // disk 0
+    appendLittleEndian(directory, 0, 2); // internal attributes
+    appendLittleEndian(directory, 0, 4); // external attributes
+    appendLittleEndian(directory, 0, 4); // the local header's offset
+    directory += name;
+    bytes += directory + "PK\x05\x06";
+    appendLittleEndian(bytes, 0, 4); // disk 0, the directory on disk 0
+    appendLittleEndian(bytes, 1, 2);
+    appendLittleEndian(bytes, 1, 2);
+    appendLittleEndian(bytes, static_cast<uint32_t>(directory.size()), 4);
+    appendLittleEndian(bytes, directoryAt, 4);
+    appendLittleEndian(bytes, 0, 2);
+    return bytes;
 }

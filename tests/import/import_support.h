@@ -45,6 +45,9 @@ void expectFailureLeavesOutput(const std::vector<std::string> &args, const std::
 
 using Rgb = std::array<uint8_t, 3>;
 
+// A zip archive of one file, `name` holding `content`, stored (not compressed).
+std::string zipOf(const std::string &name, const std::string &content);
+
 // A picture, `width` x `height`, rows from the top: the colour of each pixel.
 struct Picture {
     int width = 0, height = 0;

@@ -14,6 +14,7 @@
 #include <assimp/MemoryIOWrapper.h>
 
 #include "collada_text.h"
+#include "collada_zip.h"
 #include "fbx_text.h"
 #include "robot_import.h" // memoryRanOut
 
@@ -133,8 +134,11 @@ std::vector<char> wholeText(std::ifstream &file, std::streamoff size) {
 }
 
 // The file at `path` as the library is to read it, if it is rewritten (a text FBX file in the
-// binary form, a Collada file with its repeated records shared), else nothing.
+// binary form, a Collada file with its repeated records shared, zipped or not), else nothing.
 std::vector<char> rewrite(const std::string &path) {
+    if (endsWith(path, ".zae")) {
+        return zaeShared(path);
+    }
     const bool fbx = endsWith(path, ".fbx");
     if (!fbx && !endsWith(path, ".dae")) {
         return {};
@@ -176,8 +180,8 @@ const aiScene *readModelFile(Assimp::Importer &importer, const std::string &path
             const ReadingThrough through(importer, files);
             const ErrorWatch watch;
             scene = importer.ReadFile(path, steps);
-            // A Collada file's rewrite changes no more than the library's numbering of records:
-            // its errors come alike from the text.
+            // A Collada file's rewrite, zipped or not, changes no more than the library's
+            // numbering of records: its errors come alike from the text.
             errors = watch.seen() && endsWith(path, ".fbx");
         }
         if (scene != nullptr && !errors) {

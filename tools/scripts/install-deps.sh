@@ -16,8 +16,9 @@ group_packages() {
                  libgl1-mesa-dri" ;;
     # Running the viewer where no X display can be reached: a virtual one, and a screenshot.
     headless) echo "xvfb x11-utils imagemagick" ;;
-    # robot-import: the Open Asset Import Library, meshoptimizer, pugixml, stb.
-    import) echo "libassimp-dev libmeshoptimizer-dev libpugixml-dev libstb-dev" ;;
+    # robot-import: the Open Asset Import Library, meshoptimizer, pugixml, minizip and zlib, stb.
+    import) echo "libassimp-dev libmeshoptimizer-dev libpugixml-dev libminizip-dev zlib1g-dev
+                  libstb-dev" ;;
     # The test suite: GoogleTest, the X11 and XTest headers, a virtual X server.
     test) echo "libgtest-dev libx11-dev libxtst-dev xvfb" ;;
     # Static analysis.
