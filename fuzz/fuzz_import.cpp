@@ -5,8 +5,8 @@
 // writing of head.obj. Faults of the library end the run; tools/scripts/fuzz.sh runs this target in
 // libFuzzer's fork mode, which records each and goes on.
 //
-// A text FBX file is read through its rewrite in binary FBX, and a Collada file through its
-// rewrite with repeated records shared (model_read.h); each must give the library's scene of the
+// A text FBX file is read through its rewrite in binary FBX, and a Collada file, zipped or not,
+// through its rewrite with repeated records shared (model_read.h); each must give the library's scene of the
 // text itself: where the two differ, the input is saved as
 // ROBOT_FUZZ_DIVERGENCES/divergence-PID-N (when that is set) and the process aborts.
 //
@@ -181,7 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     startWatching(data, size);
     (void)importModel(model, output, ModelOptions{});
-    if (input.extension == "fbx" || input.extension == "dae") {
+    if (input.extension == "fbx" || input.extension == "dae" || input.extension == "zae") {
         compareRewrite(model, data, size);
     }
     runningNumber = 0;
