@@ -571,8 +571,8 @@ void renumber(const Renumbering &renumbered) {
 
 std::vector<char> colladaShared(std::vector<char> text) {
     pugi::xml_document document;
-    if (!document.load_buffer_inplace(text.data(), std::strlen(text.data()), parseOptions,
-                                      pugi::encoding_utf8)) {
+    if (text.empty() || !document.load_buffer_inplace(text.data(), std::strlen(text.data()),
+                                                      parseOptions, pugi::encoding_utf8)) {
         return {};
     }
     const pugi::xml_node collada = document.child("COLLADA");

@@ -20,5 +20,6 @@
 
 // The Collada file whose bytes are `text` (ended by a NUL, or cut at the first one, as the library
 // reads it; parsed in place, so changed) with its repeated records shared, or nothing if nothing
-// is shared: no array that the rewrite may change repeats a record, or the text is not XML.
+// is shared: no array that the rewrite may change repeats a record, or the text is not XML (or
+// there is none).
 std::vector<char> colladaShared(std::vector<char> text);

@@ -12,6 +12,7 @@
 #include <zlib.h>
 
 #include "collada_text.h"
+#include "little_endian.h"
 
 namespace {
 
@@ -97,13 +98,11 @@ bool readEntry(unzFile zip, uint64_t size, std::vector<char> &bytes) {
 }
 
 void put16(std::vector<char> &out, uint32_t value) {
-    out.push_back(static_cast<char>(value & 0xff));
-    out.push_back(static_cast<char>((value >> 8) & 0xff));
+    appendLittleEndian(out, value, 2);
 }
 
 void put32(std::vector<char> &out, uint32_t value) {
-    put16(out, value & 0xffff);
-    put16(out, value >> 16);
+    appendLittleEndian(out, value, 4);
 }
 
 // The header fields that an entry's local and central headers share, from the version needed to
