@@ -12,6 +12,7 @@
 #include <zlib.h>
 
 #include "collada_text.h"
+#include "file_name.h"
 #include "little_endian.h"
 
 namespace {
@@ -64,17 +65,6 @@ class Archive {
 // ---------------------------------------------------------------------------------------------
 // Functions
 // ---------------------------------------------------------------------------------------------
-
-bool isDocument(const std::string &name) {
-    if (name.size() < 4) {
-        return false;
-    }
-    std::string extension = name.substr(name.size() - 4);
-    for (char &c : extension) {
-        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    }
-    return extension == ".dae";
-}
 
 // The current entry of `zip`, inflated (`size` bytes, and a NUL after them); false if it cannot
 // be read whole, or its CRC-32 is not the one the archive gives.
@@ -194,7 +184,7 @@ std::vector<char> zaeShared(const std::string &path) {
         if (!readEntry(zip, info.uncompressed_size, bytes)) {
             return {};
         }
-        if (isDocument(entry.name)) {
+        if (endsWith(entry.name, ".dae")) {
             entry.bytes = colladaShared(std::move(bytes));
             if (!entry.bytes.empty()) {
                 shared = true;

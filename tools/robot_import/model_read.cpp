@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "collada_text.h"
 #include "collada_zip.h"
 #include "fbx_text.h"
+#include "file_name.h"
 #include "robot_import.h" // memoryRanOut
 
 namespace {
@@ -105,23 +107,18 @@ class ErrorWatch {
     bool seen_ = false;
 };
 
+// A file rewritten for the library: its bytes (none if it is not rewritten), and whether the
+// library's errors while it reads them are watched (ErrorWatch): an FBX file's rewrite may be
+// read otherwise than its text; a Collada file's, zipped or not, changes no more than the
+// numbering of records, and its errors come alike from the text.
+struct Rewrite {
+    std::vector<char> bytes;
+    bool errorsWatched = false;
+};
+
 // ---------------------------------------------------------------------------------------------
 // Functions
 // ---------------------------------------------------------------------------------------------
-
-bool endsWith(const std::string &path, const char *suffix) {
-    const size_t length = std::strlen(suffix);
-    if (path.size() < length) {
-        return false;
-    }
-    for (size_t i = 0; i < length; i++) {
-        const char c = path[path.size() - length + i];
-        if ((c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) != suffix[i]) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // The whole of `file` (`size` bytes), ended by a NUL as the library ends it, or nothing.
 std::vector<char> wholeText(std::ifstream &file, std::streamoff size) {
@@ -135,9 +132,9 @@ std::vector<char> wholeText(std::ifstream &file, std::streamoff size) {
 
 // The file at `path` as the library is to read it, if it is rewritten (a text FBX file in the
 // binary form, a Collada file with its repeated records shared, zipped or not), else nothing.
-std::vector<char> rewrite(const std::string &path) {
+Rewrite rewrite(const std::string &path) {
     if (endsWith(path, ".zae")) {
-        return zaeShared(path);
+        return {zaeShared(path), false};
     }
     const bool fbx = endsWith(path, ".fbx");
     if (!fbx && !endsWith(path, ".dae")) {
@@ -149,7 +146,7 @@ std::vector<char> rewrite(const std::string &path) {
         return {};
     }
     if (!fbx) {
-        return colladaShared(wholeText(file, size));
+        return {colladaShared(wholeText(file, size)), false};
     }
     // A binary FBX file is known by its first bytes, before the text is read whole: a large
     // block read and freed here would stay in the C library's heap, beside the library's own
@@ -161,7 +158,10 @@ std::vector<char> rewrite(const std::string &path) {
         return {};
     }
     const std::vector<char> text = wholeText(file, size);
-    return text.empty() ? text : fbxTextAsBinary(text.data(), static_cast<size_t>(size));
+    if (text.empty()) {
+        return {};
+    }
+    return {fbxTextAsBinary(text.data(), static_cast<size_t>(size)), true};
 }
 
 } // namespace
@@ -171,18 +171,19 @@ const aiScene *readModelFile(Assimp::Importer &importer, const std::string &path
     if (rewritten != nullptr) {
         *rewritten = false;
     }
-    const std::vector<char> bytes = rewrite(path);
-    if (!bytes.empty()) {
-        OneFileInMemory files(path, bytes);
+    const Rewrite reading = rewrite(path);
+    if (!reading.bytes.empty()) {
+        OneFileInMemory files(path, reading.bytes);
         bool errors = false;
         const aiScene *scene = nullptr;
         {
             const ReadingThrough through(importer, files);
-            const ErrorWatch watch;
+            std::optional<ErrorWatch> watch;
+            if (reading.errorsWatched) {
+                watch.emplace();
+            }
             scene = importer.ReadFile(path, steps);
-            // A Collada file's rewrite, zipped or not, changes no more than the library's
-            // numbering of records: its errors come alike from the text.
-            errors = watch.seen() && endsWith(path, ".fbx");
+            errors = watch && watch->seen();
         }
         if (scene != nullptr && !errors) {
             if (rewritten != nullptr) {
