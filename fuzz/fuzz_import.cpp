@@ -6,8 +6,8 @@
 // libFuzzer's fork mode, which records each and goes on.
 //
 // A text FBX file is read through its rewrite in binary FBX, and a Collada file, zipped or not,
-// through its rewrite with repeated records shared (model_read.h); each must give the library's scene of the
-// text itself: where the two differ, the input is saved as
+// through its rewrite with repeated records shared (model_read.h); each must give the library's
+// scene of the text itself: where the two differ, the input is saved as
 // ROBOT_FUZZ_DIVERGENCES/divergence-PID-N (when that is set) and the process aborts.
 //
 // A watchdog of its own backs libFuzzer's -timeout: that one runs in a signal handler, which
@@ -30,8 +30,8 @@
 #include <unistd.h>
 
 #include "import_input.h"
-#include "model_read.h"
-#include "model_steps.h"
+#include "model/read.h"
+#include "model/steps.h"
 #include "robot_import.h"
 #include "scene_text.h"
 

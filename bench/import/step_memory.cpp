@@ -11,8 +11,8 @@
 
 #include <malloc.h> // mallinfo2
 
-#include "model_read.h"
-#include "model_steps.h"
+#include "model/read.h"
+#include "model/steps.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <ostream>
 #include <string>
 
-#include "model_read.h"
-#include "model_steps.h"
+#include "model/read.h"
+#include "model/steps.h"
 #include "process.h"
 #include "scene_text.h"
 

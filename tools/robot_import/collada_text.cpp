@@ -19,7 +19,7 @@
 #include <meshoptimizer.h>
 #include <pugixml.hpp>
 
-#include "library_numbers.h"
+#include "model/library_numbers.h"
 
 namespace {
 
