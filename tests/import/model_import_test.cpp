@@ -5,6 +5,7 @@
 // writes over its input.
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -67,23 +68,37 @@ Vec areaNormal(const Solid &s, const std::vector<int> &polygon) {
     return sum;
 }
 
-// A box, 3 x 4 x 2, away from the origin, of six quads; and a hexagon of radius 1 that stands
-// apart above it, facing +z.
-Solid boxAndHexagon() {
+// A box from corner `low` to corner `high`, of six quads: its vertices first, numbered by the
+// sides they are on (1: high x, 2: high y, 4: high z).
+Solid box(const Vec &low, const Vec &high) {
     Solid s;
     for (int k = 0; k < 8; k++) {
-        s.vertices.push_back(
-            {(k & 1) != 0 ? 3.0 : 0.0, (k & 2) != 0 ? 5.0 : 1.0, (k & 4) != 0 ? 1.0 : -1.0});
+        s.vertices.push_back({(k & 1) != 0 ? high[0] : low[0], (k & 2) != 0 ? high[1] : low[1],
+                              (k & 4) != 0 ? high[2] : low[2]});
     }
     s.polygons = {{0, 4, 6, 2}, {1, 3, 7, 5}, {0, 1, 5, 4},
                   {2, 6, 7, 3}, {0, 2, 3, 1}, {4, 5, 7, 6}};
+    return s;
+}
+
+// Adds to `s` a regular hexagon `across` wide from corner to corner about `middle`, facing +z,
+// its first corner on the +x side.
+void addHexagon(Solid &s, const Vec &middle, double across) {
     std::vector<int> hexagon;
     for (int k = 0; k < 6; k++) {
         const double a = k * M_PI / 3;
         hexagon.push_back(static_cast<int>(s.vertices.size()));
-        s.vertices.push_back({1.5 + std::cos(a), 7 + std::sin(a), 0});
+        s.vertices.push_back({middle[0] + across / 2 * std::cos(a),
+                              middle[1] + across / 2 * std::sin(a), middle[2]});
     }
     s.polygons.push_back(hexagon);
+}
+
+// A box, 3 x 4 x 2, away from the origin, of six quads; and a hexagon of radius 1 that stands
+// apart above it, facing +z.
+Solid boxAndHexagon() {
+    Solid s = box({0, 1, -1}, {3, 5, 1});
+    addHexagon(s, {1.5, 7, 0}, 2);
     return s;
 }
 
@@ -359,6 +374,193 @@ INSTANTIATE_TEST_SUITE_P(
         ModelCase{
             "BinaryStlZUp", "tetrahedron.stl", binaryStl, tallTetrahedronZUp, {"--z-up"}, true}),
     [](const testing::TestParamInfo<ModelCase> &info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// Polygons of any size, in any units
+// ---------------------------------------------------------------------------------------------
+
+// Plain OBJ: the vertices, then each polygon as one face, numbered from 1.
+std::string plainObj(const Solid &s) {
+    std::string text;
+    for (const Vec &v : s.vertices) {
+        text += "v " + number(v[0]) + " " + number(v[1]) + " " + number(v[2]) + "\n";
+    }
+    for (const std::vector<int> &p : s.polygons) {
+        text += "f";
+        for (const int k : p) {
+            text += " " + std::to_string(k + 1);
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+// A hexagon 0.0001 units across, alone (under 0.000001 square units a triangle of it).
+Solid tinyHexagon() {
+    Solid s;
+    addHexagon(s, {0.3, -0.2, 0.1}, 1e-4);
+    return s;
+}
+
+// A hexagon 10,000 units across, alone.
+Solid hugeHexagon() {
+    Solid s;
+    addHexagon(s, {3000, -2000, 1000}, 1e4);
+    return s;
+}
+
+// The box and hexagon of the round trip, with a hexagon 0.0001 units across beside the box.
+Solid tinyHexagonBesideBox() {
+    Solid s = boxAndHexagon();
+    addHexagon(s, {4, 3, 0}, 1e-4);
+    return s;
+}
+
+// The box and hexagon of the round trip, with a hexagon 10,000 units across behind them.
+Solid hugeHexagonBesideBox() {
+    Solid s = boxAndHexagon();
+    addHexagon(s, {1.5, 3, -10}, 1e4);
+    return s;
+}
+
+// A figure 1.8 m tall, 0.5 m wide and 0.3 m deep, in metres, with two hexagonal buttons 1 mm
+// across on its front (under 0.000001 square units a triangle of them in these units).
+Solid figureInMetres() {
+    Solid s = box({-0.25, 0, -0.15}, {0.25, 1.8, 0.15});
+    addHexagon(s, {0, 1.2, 0.15}, 0.001);
+    addHexagon(s, {0, 1.1, 0.15}, 0.001);
+    return s;
+}
+
+// The same figure in millimetres.
+Solid figureInMillimetres() {
+    Solid s = figureInMetres();
+    for (Vec &v : s.vertices) {
+        v = scaled(v, 1000);
+    }
+    return s;
+}
+
+struct SizeCase {
+    const char *name = "";
+    const char *file = ""; // the input's name
+    std::string (*write)(const Solid &) = nullptr;
+    Solid (*solid)() = nullptr;
+};
+
+void PrintTo(const SizeCase &c, std::ostream *out) {
+    *out << c.name;
+}
+
+class AnySize : public testing::TestWithParam<SizeCase> {};
+
+// However small or large its polygons are in the file's units, the model is written with every
+// polygon's triangles: one for each corner past the second, every corner where the test places
+// the solid's vertex (to the written file's four decimals), each triangle within one polygon and
+// wound as it is, with its normal, and the triangles of a polygon covering it as written. The
+// file says the scale from the file's units.
+TEST_P(AnySize, KeepsEveryPolygonsTriangles) {
+    const SizeCase &c = GetParam();
+    // Every coordinate as the tool reads it, in single precision (the file's nine digits give it
+    // exactly), so that the places expected differ from the written ones by the four decimals
+    // alone.
+    Solid solid = c.solid();
+    for (Vec &v : solid.vertices) {
+        for (double &x : v) {
+            x = static_cast<float>(x);
+        }
+    }
+    const TempDir dir;
+    writeFile(dir.file(c.file), c.write(solid));
+
+    const ToolRun run = runImport({"model", c.file}, dir.path());
+
+    ASSERT_TRUE(run.exited) << run.err;
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    {
+        const WorkingDirectory inDir(dir.path());
+        loadModel();
+    }
+
+    std::vector<Vec> expected;
+    const double scale = expectedPlacement(solid, false, expected);
+    const std::string text = readFile(dir.file("head.obj"));
+    const std::string scaledBy = "scaled by ";
+    const size_t at = text.find(scaledBy);
+    ASSERT_NE(at, std::string::npos) << text.substr(0, 200);
+    EXPECT_NEAR(std::stod(text.substr(at + scaledBy.size())), scale, scale * 1e-5);
+    size_t triangles = 0;
+    for (const std::vector<int> &p : solid.polygons) {
+        triangles += p.size() - 2;
+    }
+    EXPECT_EQ(err, 1) << "no end marker";
+    ASSERT_EQ(f_celkem[1], static_cast<int>(triangles));
+    expectEveryCornerComplete();
+
+    // Each vertex of the solid as written, and the area covered of each polygon.
+    std::vector<Vec> written(expected.size());
+    std::vector<double> coveredArea(solid.polygons.size(), 0);
+    std::set<int> used;
+    for (int f = 1; f <= f_celkem[1]; f++) {
+        SCOPED_TRACE("face " + std::to_string(f));
+        Vec corner[3];
+        int vertexOf[3];
+        for (int k = 0; k < 3; k++) {
+            corner[k] = stored(vertex[1][clampedEntry(faces[1][f][k + 1][1])]);
+            // Four decimals are written: within half of 0.0001 on each axis (and what a float
+            // holds of that). The solids' vertices are further apart.
+            vertexOf[k] = -1;
+            for (size_t v = 0; v < expected.size(); v++) {
+                if (norm(corner[k] - expected[v]) < 1e-4) {
+                    vertexOf[k] = static_cast<int>(v);
+                }
+            }
+            ASSERT_GE(vertexOf[k], 0) << "a corner at " << corner[k][0] << ", " << corner[k][1]
+                                      << ", " << corner[k][2] << " is no vertex of the solid";
+            used.insert(vertexOf[k]);
+            written[static_cast<size_t>(vertexOf[k])] = corner[k];
+        }
+        size_t polygon = solid.polygons.size();
+        for (size_t p = 0; p < solid.polygons.size(); p++) {
+            const std::vector<int> &ps = solid.polygons[p];
+            if (std::all_of(vertexOf, vertexOf + 3, [&](int v) {
+                    return std::find(ps.begin(), ps.end(), v) != ps.end();
+                })) {
+                polygon = p;
+            }
+        }
+        ASSERT_LT(polygon, solid.polygons.size()) << "a triangle across polygons";
+        Vec polygonNormal = areaNormal(solid, solid.polygons[polygon]);
+        polygonNormal = scaled(polygonNormal, 1 / norm(polygonNormal));
+        const Vec winding = cross(corner[1] - corner[0], corner[2] - corner[0]);
+        EXPECT_GT(dot(winding, polygonNormal), 0) << "wound the other way";
+        coveredArea[polygon] += norm(winding) / 2;
+        for (int k = 0; k < 3; k++) {
+            const Vec n = stored(Nvector[1][clampedEntry(faces[1][f][k + 1][3])]);
+            EXPECT_LT(norm(n - polygonNormal), 1e-3)
+                << "corner " << k + 1 << " normal " << n[0] << ", " << n[1] << ", " << n[2];
+        }
+    }
+    ASSERT_EQ(used.size(), solid.vertices.size()) << "vertices of the solid left out";
+    // The polygons as written, through the written vertices: their triangles cover them.
+    const Solid asWritten{written, solid.polygons};
+    for (size_t p = 0; p < solid.polygons.size(); p++) {
+        const double area = norm(areaNormal(asWritten, solid.polygons[p])) / 2;
+        EXPECT_NEAR(coveredArea[p], area, area * 1e-6) << "polygon " << p;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Units, AnySize,
+    testing::Values(SizeCase{"TinyHexagon", "tiny.obj", plainObj, tinyHexagon},
+                    SizeCase{"HugeHexagon", "huge.obj", plainObj, hugeHexagon},
+                    SizeCase{"TinyHexagonBesideABox", "tiny.obj", plainObj, tinyHexagonBesideBox},
+                    SizeCase{"HugeHexagonBesideABox", "huge.obj", plainObj, hugeHexagonBesideBox},
+                    SizeCase{"FigureInMetres", "figure.obj", plainObj, figureInMetres},
+                    SizeCase{"FigureInMetresPly", "figure.ply", asciiPly, figureInMetres},
+                    SizeCase{"FigureInMillimetres", "figure.obj", plainObj, figureInMillimetres}),
+    [](const testing::TestParamInfo<SizeCase> &info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
 // A model larger than the viewer holds
@@ -677,7 +879,8 @@ std::string screen(const std::string &bytes) {
 
 // With standard error on a terminal (and progress shown at once, not after a second), each
 // step of the long import shows its line there, and every line is cleared: what stays on the
-// screen is what a pipe gets. The written model is the same; the pipe gets no progress at all.
+// screen is what a pipe gets. The reading's share never goes back. The written model is the
+// same; the pipe gets no progress at all.
 TEST(Progress, ShowsOnATerminalAndIsClearedNeverInAPipe) {
     const TempDir dir;
     writeFile(dir.file("sphere.obj"), sphereObj(sphereSegments, sphereRings));
@@ -697,6 +900,22 @@ TEST(Progress, ShowsOnATerminalAndIsClearedNeverInAPipe) {
         EXPECT_NE(shown.err.find(step), std::string::npos) << step << " not in: " << shown.err;
     }
     EXPECT_EQ(screen(shown.err), piped.err);
+    const std::string reading = "\rrobot-import: reading sphere.obj ";
+    int percent = 0;
+    for (size_t at = shown.err.find(reading); at != std::string::npos;
+         at = shown.err.find(reading, at + 1)) {
+        // "42%, 0 s", or "0 s" before the share is known.
+        size_t end = at + reading.size();
+        while (end < shown.err.size() &&
+               std::isdigit(static_cast<unsigned char>(shown.err[end])) != 0) {
+            end++;
+        }
+        if (end < shown.err.size() && shown.err[end] == '%') {
+            const int now = std::stoi(shown.err.substr(at + reading.size()));
+            EXPECT_GE(now, percent) << "the reading's share went back: " << shown.err;
+            percent = now;
+        }
+    }
     EXPECT_NE(piped.err.find("simplified from 47,600"), std::string::npos) << piped.err;
     EXPECT_EQ(piped.err.find_first_of("\r\033"), std::string::npos) << piped.err;
 }

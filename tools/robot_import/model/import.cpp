@@ -5,6 +5,7 @@
 // triangles gathered (model_triangles.h), normals made where the file has none
 // (model_normals.h), the records numbered (model_records.h), the model simplified to fit
 // (model_simplify.h) and written (model_dialect.h).
+#include <algorithm>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -30,19 +31,25 @@ namespace {
 // ---------------------------------------------------------------------------------------------
 
 // Reports the library's progress in reading a file (its own parsing, then its steps) as the
-// progress of the step "reading".
+// progress of the step "reading", never past `upTo` and never back: the library counts its
+// steps from the start in each part of them that it runs (model/steps.h).
 class ReadingProgress : public Assimp::ProgressHandler {
   public:
     explicit ReadingProgress(Progress &progress) : progress_(progress) {}
     bool Update(float share) override {
         if (share >= 0) {
-            progress_.advance(share);
+            shown_ = std::max(shown_, std::min(share, most_));
+            progress_.advance(shown_);
         }
         return true; // go on
     }
+    // The most that is shown from now on, from 0 to 1.
+    void upTo(float most) { most_ = most; }
 
   private:
     Progress &progress_;
+    float most_ = 1;
+    float shown_ = 0;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -54,14 +61,27 @@ class ReadingProgress : public Assimp::ProgressHandler {
 bool importScene(const std::string &input, const ModelOptions &options, Progress &progress,
                  DecimalKeys &keys, Mesh &mesh, double &scale) {
     ImportedTriangles source;
+    // The power of two that the model's positions are scaled by before the library triangulates
+    // them.
+    double working = 1;
     {
         Assimp::Importer importer;
         setModelImportProperties(importer);
         // The importer owns the handler and deletes it.
-        importer.SetProgressHandler(new ReadingProgress(progress));
+        auto *reading = new ReadingProgress(progress);
+        importer.SetProgressHandler(reading);
         const size_t slash = input.rfind('/');
         progress.begin("reading " + (slash == std::string::npos ? input : input.substr(slash + 1)));
-        const aiScene *scene = readModelFile(importer, input, modelImportSteps);
+        // The library's reading shows up to half way (as it counts it), the placing of the meshes
+        // with it; its steps on the model at its working size, whatever the file's units
+        // (toWorkingSize says why), go on from there.
+        reading->upTo(0.5f);
+        const aiScene *scene = readModelFile(importer, input, modelPlacingSteps);
+        if (scene != nullptr) {
+            working = toWorkingSize(*scene, options.zUp);
+            reading->upTo(1);
+            scene = importer.ApplyPostProcessing(modelShapingSteps);
+        }
         progress.end();
         if (scene == nullptr && memoryRanOut(importer.GetErrorString())) {
             throw std::bad_alloc();
@@ -91,7 +111,8 @@ bool importScene(const std::string &input, const ModelOptions &options, Progress
         }
     }
     const Placement placement = centreAndScale(source, options.zUp);
-    scale = placement.scale;
+    // From the file's units (a power of two: the same digits as the placement's own).
+    scale = placement.scale * working;
     if (scale == 0) {
         tellUser(input + ": has no size: all its vertices are in one place");
         return false;

@@ -22,6 +22,13 @@ constexpr unsigned modelImportSteps = aiProcess_Triangulate | aiProcess_PreTrans
                                       aiProcess_SortByPType | aiProcess_FindDegenerates |
                                       aiProcess_FindInvalidData | aiProcess_ValidateDataStructure;
 
+// robot-import runs them in two parts, and brings the model to a working size between them
+// (toWorkingSize, model/triangles.h): first the file's reading, checked, and its meshes placed
+// in the scene's frame; then the rest, from the triangulation on, on the model at that size.
+constexpr unsigned modelPlacingSteps =
+    aiProcess_ValidateDataStructure | aiProcess_PreTransformVertices;
+constexpr unsigned modelShapingSteps = modelImportSteps & ~modelPlacingSteps;
+
 // Normals made for a file that has none: smooth across edges where the faces meet at less
 // than this angle, in degrees, and sharp at the others (a box keeps its edges, a ball is
 // round).

@@ -104,16 +104,59 @@ Placement centreAndScale(const ImportedTriangles &source, bool zUp) {
         low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
         high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
     }
-    const Vec3 size = high - low;
-    const double largest = std::max({size.x, size.y, size.z});
-    // A model flat in y (a picture frame lying down, a floor plan) gets its largest side.
-    const double height = size.y > largest * 1e-6 ? size.y : largest;
+    const double height = heightOf(high - low);
     if (!(height > 0) || !std::isfinite(height)) {
         return placement;
     }
     placement.scale = modelHeight / height;
     placement.middle = (low + high) * 0.5;
     return placement;
+}
+
+double toWorkingSize(const aiScene &scene, bool zUp) {
+    Placement upright;
+    upright.zUp = zUp;
+    Vec3 low{HUGE_VAL, HUGE_VAL, HUGE_VAL}, high{-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    for (unsigned m = 0; m < scene.mNumMeshes; m++) {
+        const aiMesh &mesh = *scene.mMeshes[m];
+        for (unsigned i = 0; mesh.mVertices != nullptr && i < mesh.mNumVertices; i++) {
+            const Vec3 p = turned(upright, mesh.mVertices[i]);
+            if (finite(p)) {
+                low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
+                high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
+            }
+        }
+    }
+    const double height = heightOf(high - low);
+    const double farthest = std::max({-low.x, -low.y, -low.z, high.x, high.y, high.z});
+    if (!(height > 0) || !std::isfinite(height)) {
+        return 1;
+    }
+    // workingHeight / height = m 2^e with m from 0.5 to 1, so height 2^e is from workingHeight
+    // to twice that.
+    int e = 0;
+    (void)std::frexp(workingHeight / height, &e);
+    const double factor = std::ldexp(1.0, e);
+    // A model far from the origin for its size keeps its coordinates: scaled, the farthest of
+    // them would leave the floats' range.
+    if (!(farthest * factor < 1e30)) {
+        return 1;
+    }
+    for (unsigned m = 0; m < scene.mNumMeshes; m++) {
+        aiMesh &mesh = *scene.mMeshes[m];
+        for (unsigned i = 0; mesh.mVertices != nullptr && i < mesh.mNumVertices; i++) {
+            aiVector3D &p = mesh.mVertices[i];
+            p.Set(static_cast<float>(p.x * factor), static_cast<float>(p.y * factor),
+                  static_cast<float>(p.z * factor));
+        }
+    }
+    return factor;
+}
+
+double heightOf(const Vec3 &size) {
+    const double largest = std::max({size.x, size.y, size.z});
+    // A model flat in y (a picture frame lying down, a floor plan) gets its largest side.
+    return size.y > largest * 1e-6 ? size.y : largest;
 }
 
 Vec3 turned(const Placement &placement, const aiVector3D &a) {
