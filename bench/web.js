@@ -7,7 +7,8 @@
 // page's program is; all three timed from navigation to their first frame, in fresh starts of
 // each in turn (after the full rounds; each turn starts with another one); the bytes the page
 // fetches before its first frame, as served (uncompressed) and as gzip would serve them; the
-// page's second visit, served by its service worker; and Lighthouse's audits of the page and the floor page (bench/web_lighthouse.js).
+// page's second visit, served by its service worker; and Lighthouse's audits of the page and
+// the floor page (bench/web_lighthouse.js).
 //
 // The page: build-web/site/ served on 127.0.0.1, in headless Chromium with its software WebGL
 // (SwiftShader), counted by the page's own frame counter; CPU is that of all of Chromium's

@@ -571,7 +571,8 @@
   // (a plain http:// host other than this machine, storage refused, a private window), the page
   // goes on as it is, and says nothing. When a new version of the site has been kept whole, the
   // page, which has its program by now, lets its worker take over from the one that served it,
-  // and says that a reload starts it. (robotPage.worker: 'none', 'registering', 'registered', 'failed'; newVersion: a new version took over.)
+  // and says that a reload starts it. (robotPage.worker: 'none', 'registering', 'registered',
+  // 'failed'; newVersion: a new version took over.)
   robotPage.worker = 'none';
   robotPage.newVersion = false;
   function keepOffline() {

@@ -2,13 +2,14 @@
 // them from it, so that after one visit the page starts, and converts a dropped model, without
 // the network. The build puts the site's files ahead of it (service_worker.cmake), as
 // self.robotSite: each file's name and the SHA-256 of its bytes, and the site's version, a hash
-// of them all and of this script, which names the cache. A file is kept only when its bytes are this build's, so that no start runs robot.js of
-// one build with robot.wasm of another.
+// of them all and of this script, which names the cache. A file is kept only when its bytes are
+// this build's, so that no start runs robot.js of one build with robot.wasm of another.
 //
 // Installing keeps the viewer's files (all but the converter's) under the new name, all or none;
 // a page that has started asks the new version to take over, and activating then deletes every
-// other cache and takes over the open pages, which say that a new version is ready (page.js). The converter's files are kept on their first use, all together
-// (keeping them at once would add them to every first visit).
+// other cache and takes over the open pages, which say that a new version is ready (page.js).
+// The converter's files are kept on their first use, all together (keeping them at once would
+// add them to every first visit).
 'use strict';
 
 // { version, files: { name: SHA-256 in hex } }, written by the build.

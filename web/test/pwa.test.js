@@ -312,8 +312,9 @@ test('a new build served in place of the old: the page says that a new version i
     (name) => [name, sha256(fs.readFileSync(path.join(dir, name)))]));
   const want = digests(second);
   const old = digests(siteDir);
-  const marks = (page) => page.evaluate(() => [window.robotPageBuild, window.robotProgramBuild,
-                                               document.documentElement.innerHTML.includes('<!-- 2 -->')]);
+  const marks = (page) => page.evaluate(() => [
+    window.robotPageBuild, window.robotProgramBuild,
+    document.documentElement.innerHTML.includes('<!-- 2 -->')]);
 
   await withVisit(async ({ page, site, errors }) => {
     await untilKept(page);
