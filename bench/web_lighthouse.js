@@ -25,6 +25,8 @@ const types = {
   '.ico': 'image/x-icon',
   '.obj': 'text/plain; charset=utf-8',
   '.bmp': 'image/bmp',
+  '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json',
 };
 const compressed = new Set(['.html', '.js', '.css', '.wasm', '.obj', '.bmp']);
 // The cache lifetime sent with every file, in seconds.
@@ -162,4 +164,4 @@ async function lighthouseReport(siteDir, floorDir, runs) {
   ];
 }
 
-module.exports = { lighthouseReport, serveCompressed };
+module.exports = { lighthouseReport, serveCompressed, audit };
