@@ -6,8 +6,8 @@
 // emscripten's GLUT alone (no emulation of OpenGL 1.1, no layer), and the bare page, built as the
 // page's program is; all three timed from navigation to their first frame, in fresh starts of
 // each in turn (after the full rounds; each turn starts with another one); the bytes the page
-// fetches before its first frame, as served (uncompressed) and as gzip would serve them; and
-// Lighthouse's audits of the page and the floor page (bench/web_lighthouse.js).
+// fetches before its first frame, as served (uncompressed) and as gzip would serve them; the
+// page's second visit, served by its service worker; and Lighthouse's audits of the page and the floor page (bench/web_lighthouse.js).
 //
 // The page: build-web/site/ served on 127.0.0.1, in headless Chromium with its software WebGL
 // (SwiftShader), counted by the page's own frame counter; CPU is that of all of Chromium's
@@ -159,9 +159,36 @@ async function desktopRound(work) {
   }
 }
 
-// One round of a page (the viewer's, or with `firstFrameOnly` the bare one), in a fresh browser.
-async function pageRound(url, firstFrameOnly = false) {
-  const browser = await launch();
+// A second visit to the page open in `page`, once its service worker keeps the site: the page
+// opened again (as from a bookmark) and timed to its first frame; and the bytes it fetched from
+// the network rather than its worker.
+async function secondVisit(page, url) {
+  await page.waitForFunction(() => navigator.serviceWorker && navigator.serviceWorker.controller,
+                             null, { timeout: 60000 });
+  let bytes = 0;
+  const sizes = [];
+  page.on('requestfinished', (request) => {
+    sizes.push(request.response().then((response) => {
+      if (response && !response.fromServiceWorker()) {
+        return request.sizes().then((size) => {
+          bytes += size.responseBodySize + size.responseHeadersSize;
+        });
+      }
+      return null;
+    }));
+  });
+  await page.goto(url);
+  await page.waitForFunction(() => window.robotPage && window.robotPage.frames > 0,
+                             null, { timeout: 60000 });
+  await Promise.all(sizes);
+  return { bytes, firstFrameMs: await page.evaluate(() => window.robotPage.firstFrameAt) };
+}
+
+// One round of a page (the viewer's, or with `firstFrameOnly` the bare one), in a fresh browser
+// whose pages may register service workers; with `again`, the page's second visit too
+// (secondVisit).
+async function pageRound(url, firstFrameOnly = false, again = false) {
+  const browser = await launch([], 'allow');
   try {
     const page = await browser.context.newPage();
     await page.setViewportSize({ width, height });
@@ -182,7 +209,8 @@ async function pageRound(url, firstFrameOnly = false) {
       firstFrameMs: window.robotPage.firstFrameAt, readyMs: window.robotPage.readyAt,
       startedMs: window.robotPage.startedAt }));
     if (firstFrameOnly) {
-      return { bytes, firstFrameMs, readyMs, startedMs, fetched };
+      return { bytes, firstFrameMs, readyMs, startedMs, fetched,
+               second: again ? await secondVisit(page, url) : null };
     }
     // Frames and CPU over `seconds`, after `warmUpSeconds` of frames.
     const frames = () => page.evaluate(() => window.robotPage.frames);
@@ -263,6 +291,12 @@ function baselineReport(web, floor, bare) {
     `| the floor page | ${steps(floor)} |`,
     `| the bare page | ${steps(bare)} |`,
     '',
+    `A second visit to the page (opened again in the same browser, once its service worker ` +
+    `keeps the site): its first frame ${firstFrame(web.map((r) => r.second)).toFixed(0)} ms ` +
+    `after navigation start (median), with ` +
+    `${(median(web.map((r) => r.second.bytes)) / 1024).toFixed(1)} KiB from the network ` +
+    `(the rest from the worker's cache).`,
+    '',
     'The first load, file by file, as served and as gzip (its default level) serves it:',
     '',
     '| file | as served | gzipped |',
@@ -311,7 +345,7 @@ async function main() {
       // Each turn starts with the next page in line.
       for (let k = 0; k < urls.length; k++) {
         const which = (turn + k) % urls.length;
-        startsOf[which].push(await pageRound(urls[which], true));
+        startsOf[which].push(await pageRound(urls[which], true, which === 0));
       }
     }
     console.error(`${starts} starts of the page, the floor page and the bare page done`);

@@ -162,4 +162,4 @@ async function lighthouseReport(siteDir, floorDir, runs) {
   ];
 }
 
-module.exports = { lighthouseReport, serveCompressed };
+module.exports = { lighthouseReport, serveCompressed, audit };

@@ -253,6 +253,7 @@
     if (robotPage.frames === 1) {
       robotPage.firstFrameAt = performance.now();
       hideLoading();
+      keepOffline();
     }
     if (robotPage.grabRequests.length > 0) {
       const frame = grab(instance);
@@ -570,6 +571,49 @@
       document.head.append(script);
     });
     return converter;
+  }
+
+  // The site's service worker (service_worker.js) keeps the page's files, so that the page starts
+  // without the network after one visit; it is registered after the first frame, in idle time,
+  // so that it takes nothing from the first start. Where the browser has no worker for the page
+  // (a plain http:// host other than this machine, storage refused, a private window), the page
+  // goes on as it is, and says nothing. When a new version of the site has been kept whole, the
+  // page, which has its program by now, lets its worker take over from the one that served it,
+  // and says that a reload starts it. (robotPage.worker: 'none', 'registering', 'registered', 'failed'; newVersion: a new version took over.)
+  robotPage.worker = 'none';
+  robotPage.newVersion = false;
+  function keepOffline() {
+    const workers = navigator.serviceWorker;
+    if (!workers || !window.isSecureContext || robotPage.worker !== 'none') {
+      return;
+    }
+    robotPage.worker = 'registering';
+    const idle = window.requestIdleCallback || ((callback) => setTimeout(callback, 0));
+    idle(() => {
+      const servedByWorker = Boolean(workers.controller);
+      workers.addEventListener('controllerchange', () => {
+        if (servedByWorker && !robotPage.newVersion) {
+          robotPage.newVersion = true;
+          say('A new version of the viewer is ready: reload the page to start it.');
+        }
+      });
+      workers.register('service_worker.js').then((registration) => {
+        robotPage.worker = 'registered';
+        // A new version, kept whole, waits for a started page to let it take over.
+        const takeOver = () => {
+          if (registration.waiting && workers.controller) {
+            registration.waiting.postMessage('take over');
+          }
+        };
+        registration.addEventListener('updatefound', () => {
+          const worker = registration.installing;
+          worker.addEventListener('statechange', takeOver);
+        });
+        takeOver();
+      }, () => {
+        robotPage.worker = 'failed';
+      });
+    });
   }
 
   // Registered before the program's own keyboard handling, so that the frame count is the one

@@ -1,10 +1,12 @@
 // make_icon: writes robot's icon, the robot's head, green under the viewer's light and material,
 // turned a little, in front of the stone of the room's walls: a PNG of SIZE x SIZE pixels for the
 // desktop, or an ICO (robot.exe's icon and the web page's favicon) that holds the picture at each
-// of the sizes given, as PNG-compressed entries.
+// of the sizes given, as PNG-compressed entries. With --maskable, the head is drawn smaller, within
+// the circle that a platform's mask always keeps (the web page's maskable icon, whose corners a
+// phone may cut to a circle or a rounded square).
 //
-// Usage: make_icon HEAD.obj WALL.bmp SIZE OUTPUT.png
-//        make_icon HEAD.obj WALL.bmp SIZE,SIZE,... OUTPUT.ico
+// Usage: make_icon [--maskable] HEAD.obj WALL.bmp SIZE OUTPUT.png
+//        make_icon [--maskable] HEAD.obj WALL.bmp SIZE,SIZE,... OUTPUT.ico
 //
 // The head is read with the viewer's own model reader, and the wall with stb_image. The
 // picture is drawn in software (orthographic view, depth buffer, normals interpolated across
@@ -46,6 +48,9 @@ constexpr size_t icoEntryBytes = 16;
 constexpr int oversampling = 4;
 // The head's larger extent on the icon, as a share of its side.
 constexpr double headShare = 0.86;
+// The same on a maskable icon: a mask keeps at least the centred circle of 80 % of the side, and
+// the head's square of this share has its corners inside it (0.56 x sqrt(2) = 0.79).
+constexpr double maskableHeadShare = 0.56;
 // The head is turned this far about its vertical axis (to its left) and tipped this far
 // towards the viewer, in degrees, so that its depth shows.
 constexpr double turnDegrees = 24.0;
@@ -140,8 +145,8 @@ bool paintWall(const char *path, Picture &picture) {
 }
 
 // Draws the head's triangles over `picture`, nearest surface first, scaled and centred to fill
-// `headShare` of it.
-void paintHead(Picture &picture) {
+// `share` of it (0 to 1).
+void paintHead(Picture &picture, double share) {
     const double pi = std::acos(-1.0);
     const double turn = turnDegrees * pi / 180, tip = tipDegrees * pi / 180;
     std::vector<Vec> points(cornerPositions.size()), normals(cornerNormals.size());
@@ -157,7 +162,7 @@ void paintHead(Picture &picture) {
         return;
     }
     // From model units to pixels, x to the right and y downwards.
-    const double scale = headShare * picture.side / extent;
+    const double scale = share * picture.side / extent;
     const double midX = (low.x + high.x) / 2, midY = (low.y + high.y) / 2;
     for (Vec &p : points) {
         p = {picture.side / 2.0 + (p.x - midX) * scale, picture.side / 2.0 - (p.y - midY) * scale,
@@ -227,16 +232,16 @@ std::vector<unsigned char> reduce(const Picture &big, int side) {
     return out;
 }
 
-// The icon drawn at `side` pixels, as 8-bit RGB rows from the top; empty when the wall image
-// cannot be read.
-std::vector<unsigned char> drawIcon(const char *wallPath, int side) {
+// The icon drawn at `side` pixels, the head filling `share` of it, as 8-bit RGB rows from the
+// top; empty when the wall image cannot be read.
+std::vector<unsigned char> drawIcon(const char *wallPath, int side, double share) {
     Picture big;
     big.side = side * oversampling;
     big.rgb.assign(static_cast<size_t>(big.side) * big.side, {0, 0, 0});
     if (!paintWall(wallPath, big)) {
         return {};
     }
-    paintHead(big);
+    paintHead(big, share);
     return reduce(big, side);
 }
 
@@ -323,9 +328,14 @@ bool endsWith(const std::string &text, const std::string &suffix) {
 } // namespace
 
 int main(int argc, char **argv) {
+    const bool maskable = argc > 1 && std::string(argv[1]) == "--maskable";
+    if (maskable) {
+        argv++;
+        argc--;
+    }
     if (argc != 5) {
-        std::fputs("Usage: make_icon HEAD.obj WALL.bmp SIZE OUTPUT.png\n"
-                   "       make_icon HEAD.obj WALL.bmp SIZE,SIZE,... OUTPUT.ico\n",
+        std::fputs("Usage: make_icon [--maskable] HEAD.obj WALL.bmp SIZE OUTPUT.png\n"
+                   "       make_icon [--maskable] HEAD.obj WALL.bmp SIZE,SIZE,... OUTPUT.ico\n",
                    stderr);
         return 2;
     }
@@ -351,7 +361,8 @@ int main(int argc, char **argv) {
 
     std::vector<std::vector<unsigned char>> pngs;
     for (const int side : sides) {
-        const std::vector<unsigned char> rgb = drawIcon(argv[2], side);
+        const std::vector<unsigned char> rgb =
+            drawIcon(argv[2], side, maskable ? maskableHeadShare : headShare);
         if (rgb.empty()) {
             return 1;
         }

@@ -67,9 +67,59 @@ function serveCompressed(dir) {
   })));
 }
 
-// Headless Chromium, WebGL through ANGLE on SwiftShader, with the command-line switches
-// `moreArgs` as well; playwright gives it a fresh profile.
-async function launch(moreArgs = []) {
+// What each file of a site is, by its name's ending, as a static host says.
+const siteTypes = {
+  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8',
+  '.wasm': 'application/wasm', '.webmanifest': 'application/manifest+json',
+  '.png': 'image/png', '.ico': 'image/x-icon', '.obj': 'text/plain; charset=utf-8',
+  '.bmp': 'image/bmp',
+};
+
+// Serves the folder `dir` at `prefix` (a path ending in "/", as "/robot/") of 127.0.0.1, as a
+// static host does (a file's type and length; `cacheSeconds`, when given, as its cache
+// lifetime), on `port` (0: a free one). Resolves to { url (the site's address), port, serve(dir)
+// (serves another folder from now on), stop() (closes every connection: the site is gone),
+// start() (serves again, on the same port) }.
+async function serveSite(dir, { prefix = '/', port = 0, cacheSeconds = 0 } = {}) {
+  let root = dir;
+  const server = http.createServer((request, response) => {
+    const pathname = decodeURIComponent(new URL(request.url, 'http://host').pathname);
+    const name = pathname.startsWith(prefix) ? pathname.slice(prefix.length) || 'index.html' : '';
+    const file = path.join(root, path.basename(name));
+    if (!name || name.includes('/') || !fs.existsSync(file)) {
+      response.writeHead(404).end();
+      return;
+    }
+    const body = fs.readFileSync(file);
+    response.writeHead(200, {
+      'Content-Type': siteTypes[path.extname(file)] || 'application/octet-stream',
+      'Content-Length': body.length,
+      ...(cacheSeconds > 0 ? { 'Cache-Control': `max-age=${cacheSeconds}` } : {}),
+    });
+    response.end(body);
+  });
+  const listen = (at) => new Promise((resolve, reject) => {
+    server.once('error', reject);
+    server.listen(at, '127.0.0.1', () => resolve(server.address().port));
+  });
+  const chosen = await listen(port);
+  return {
+    url: `http://127.0.0.1:${chosen}${prefix}`,
+    port: chosen,
+    serve: (other) => {
+      root = other;
+    },
+    stop: () => new Promise((resolve) => {
+      server.close(() => resolve());
+      server.closeAllConnections();
+    }),
+    start: () => listen(chosen),
+  };
+}
+
+// The command-line switches of the tests' Chromium: WebGL through ANGLE on SwiftShader, and
+// `moreArgs`.
+function chromiumArgs(moreArgs) {
   const args = [
     '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
     '--disable-background-networking', '--disable-component-update', '--disable-sync',
@@ -79,13 +129,37 @@ async function launch(moreArgs = []) {
   if (process.getuid && process.getuid() === 0) {
     args.push('--no-sandbox');
   }
-  const browser = await chromium.launch({ executablePath: chromiumBinary, headless: true, args });
-  const context = await browser.newContext({ viewport: null });
+  return args;
+}
+
+// Headless Chromium with the command-line switches `moreArgs` as well; playwright gives it a
+// fresh profile. Its pages register no service worker unless `workers` is 'allow': each page
+// is then a first visit (the page's tests of files that cannot be downloaded stand in for the
+// server, and a worker serving them from its cache would not ask it).
+async function launch(moreArgs = [], workers = 'block') {
+  const browser = await chromium.launch({ executablePath: chromiumBinary, headless: true,
+                                          args: chromiumArgs(moreArgs) });
+  const context = await browser.newContext({ viewport: null, serviceWorkers: workers });
   return {
     browser,
     context,
     pid: browserPid(),
     close: () => browser.close(),
+  };
+}
+
+// Headless Chromium with a profile of its own in the folder `profileDir`, as a person's browser
+// keeps one (service workers, caches; a browser's incognito window is never installable), and
+// the switches `moreArgs` as well. { browser: null, context, pid, close }.
+async function launchProfile(profileDir, moreArgs = []) {
+  const context = await chromium.launchPersistentContext(profileDir, {
+    executablePath: chromiumBinary, headless: true, args: chromiumArgs(moreArgs),
+    viewport: null });
+  return {
+    browser: null,
+    context,
+    pid: browserPid(),
+    close: () => context.close(),
   };
 }
 
@@ -266,6 +340,6 @@ async function recordConvertLines(page) {
   });
 }
 
-module.exports = { browserSuite, serve, serveCompressed, launch, openPage, openPhonePage,
-                   waitForFrames, nextFrame, readNextFrame, readPng, frameOf, decodePng, dropFiles,
-                   recordConvertLines };
+module.exports = { browserSuite, serve, serveCompressed, serveSite, launch, launchProfile,
+                   openPage, openPhonePage, waitForFrames, nextFrame, readNextFrame, readPng,
+                   frameOf, decodePng, dropFiles, recordConvertLines };

@@ -33,7 +33,9 @@ const degreesPerFrame = 5;
 // (page.css and controls.js are inside index.html there.)
 const siteFiles = ['index.html', 'page.js', 'robot.js', 'robot.wasm',
                    'head.obj', 'wall7.bmp', 'favicon.ico', 'convert.js', 'convert_worker.js',
-                   'convert_run.js', 'robot-import.js', 'robot-import.wasm'];
+                   'convert_run.js', 'robot-import.js', 'robot-import.wasm',
+                   'manifest.webmanifest', 'icon-192.png', 'icon-512.png',
+                   'icon-maskable-512.png', 'service_worker.js'];
 
 const suite = browserSuite(['ROBOT_REFERENCE', 'ROBOT_DATA_DIR'], 'robot-web-test-');
 const { work, outDir } = suite;
