@@ -4,13 +4,13 @@
 // MiniBrowser on that Xvfb, through WebKitWebDriver and selenium-webdriver). Each has software
 // WebGL: SwiftShader, and Mesa's llvmpipe for the other two.
 //
-// launchEngine(name, { webgl }) resolves to { name, version, lacks, open(url, width, height), close() };
-// open() shows the page at `url` with a viewport of `width` x `height` CSS pixels and resolves to
-// a tab: { evaluate(fn, ...args), press(key), screenshot(), reload(), close() }. evaluate runs
-// `fn` in the page with arguments that JSON carries and resolves to its (awaited) result; press
-// sends a key as the keyboard does, by the name the browser gives it ('ArrowRight', 'Escape',
-// 'q'); screenshot resolves to a PNG of the viewport, as the screen shows it; reload loads the
-// page again, as the browser's button does.
+// launchEngine(name, { webgl }) resolves to { name, version, lacks, open(url, width, height),
+// close() }; open() shows the page at `url` with a viewport of `width` x `height` CSS pixels
+// and resolves to a tab: { evaluate(fn, ...args), press(key), screenshot(), reload(), close() }.
+// evaluate runs `fn` in the page with arguments that JSON carries and resolves to its (awaited)
+// result; press sends a key as the keyboard does, by the name the browser gives it
+// ('ArrowRight', 'Escape', 'q'); screenshot resolves to a PNG of the viewport, as the screen
+// shows it; reload loads the page again, as the browser's button does.
 'use strict';
 
 const { spawn } = require('node:child_process');
@@ -74,10 +74,11 @@ function freePort() {
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// Chromium, as the other browser tests run it (harness.js): headless, SwiftShader.
+// Chromium, as the other browser tests run it (harness.js): headless, SwiftShader; its pages
+// register service workers, as the other engines' do.
 async function chromium({ webgl }) {
   const { launch } = require('./harness.js');
-  const browser = await launch(webgl ? [] : ['--disable-webgl', '--disable-3d-apis']);
+  const browser = await launch(webgl ? [] : ['--disable-webgl', '--disable-3d-apis'], 'allow');
   return {
     version: browser.browser.version(),
     open: async (url, width, height) => {

@@ -1,7 +1,8 @@
 // The page's core browser tests, written once over the engine layer (engines.js) and run in the
 // engine that ROBOT_ENGINE names (chromium, firefox or webkit): the start frame against the
-// desktop program's, the keys and Esc, the line of a failed start, and a dropped model converted
-// and shown. What an engine lacks of what the page uses is skipped, saying which engine and why.
+// desktop program's, the keys and Esc, the line of a failed start, a dropped model converted
+// and shown, and a reload without the network after one visit. What an engine lacks of what the
+// page uses is skipped, saying which engine and why.
 //
 // Run by `make test-web` (one CTest test per engine): node --test web/test/engines.test.js, with
 //   ROBOT_ENGINE      the engine
@@ -20,7 +21,8 @@ const path = require('node:path');
 const { after, before, test } = require('node:test');
 
 const { launchEngine, waitFor } = require('./engines.js');
-const { serve, readNextFrame, readPng, frameOf } = require('./harness.js');
+const { serve, serveSite, readNextFrame, readPng, frameOf } = require('./harness.js');
+const { assertStartsOffline } = require('./offline.js');
 const { writePpm, readPpm, flipRows, compare, levels, largestShare } = require('./frames.js');
 const { stl } = require('./models.js');
 
@@ -97,6 +99,15 @@ async function openPage(url = site.url) {
   await waitFor(tab, () => window.robotPage &&
     (window.robotPage.frames >= 2 || ['ended', 'failed'].includes(window.robotPage.state)));
   return tab;
+}
+
+// Skips the test `t` when the engine lacks `feature`, saying which engine and why; true then.
+function lacking(t, feature) {
+  const reason = engine.lacks[feature];
+  if (reason) {
+    t.skip(`${engineName} lacks ${feature}: ${reason}`);
+  }
+  return Boolean(reason);
 }
 
 // The page's state, frames, starts and the text of its status line ('' while hidden).
@@ -196,7 +207,11 @@ test(`${engineName}: the engine lacks of what the page uses exactly what engines
   }
 });
 
-test(`${engineName}: the start frame is the desktop's, read back and on the screen`, async () => {
+test(`${engineName}: the start frame is the desktop's, read back and on the screen`,
+     async (t) => {
+  if (lacking(t, 'webgl')) {
+    return;
+  }
   const tab = await openPage();
   try {
     const status = await pageStatus(tab);
@@ -223,7 +238,10 @@ test(`${engineName}: the start frame is the desktop's, read back and on the scre
 });
 
 test(`${engineName}: Right moves the head right as on the desktop, Esc ends the viewer and ` +
-     'Enter starts it again', async () => {
+     'Enter starts it again', async (t) => {
+  if (lacking(t, 'webgl')) {
+    return;
+  }
   const tab = await openPage();
   try {
     const start = await pageFrame(tab);
@@ -293,7 +311,10 @@ test(`${engineName}: with WebGL turned off the page says that this browser canno
 });
 
 test(`${engineName}: a dropped STL is converted on the page and shows as the native ` +
-     'robot-import\'s head.obj does on the desktop', async () => {
+     'robot-import\'s head.obj does on the desktop', async (t) => {
+  if (lacking(t, 'webgl')) {
+    return;
+  }
   const model = stl(tetrahedron);
   const dir = folderWith({ 'ball.stl': model });
   execFileSync(process.env.ROBOT_IMPORT, ['model', 'ball.stl'], { cwd: dir, stdio: 'ignore' });
@@ -312,5 +333,26 @@ test(`${engineName}: a dropped STL is converted on the page and shows as the nat
     await screenFrame(tab, 'dropped');
   } finally {
     await tab.close();
+  }
+});
+
+test(`${engineName}: after one visit, with the server stopped, a reload starts the viewer with ` +
+     'the desktop\'s frame and says no failure', async (t) => {
+  if (lacking(t, 'serviceWorker') || lacking(t, 'webgl')) {
+    return;
+  }
+  const [desktop] = desktopFrames({}, ['capture']);
+  // A server of its own (an origin the engine has not visited), from a folder of the host.
+  const server = await serveSite(siteDir, { prefix: '/robot/' });
+  try {
+    const tab = await openPage(server.url);
+    try {
+      await assertStartsOffline(tab, server, desktop);
+      await screenFrame(tab, 'offline');
+    } finally {
+      await tab.close();
+    }
+  } finally {
+    await server.stop();
   }
 });
