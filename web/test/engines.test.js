@@ -320,6 +320,9 @@ test(`${engineName}: a dropped STL is converted on the page and shows as the nat
   execFileSync(process.env.ROBOT_IMPORT, ['model', 'ball.stl'], { cwd: dir, stdio: 'ignore' });
   const [desktop] = desktopFrames({ 'head.obj': fs.readFileSync(path.join(dir, 'head.obj')) },
                                   ['capture']);
+  const [shipped] = desktopFrames({}, ['capture']);
+  assert.ok(compare(desktop, shipped, levels).share > 10 * largestShare,
+            'the model shows differently from the head');
   const tab = await openPage();
   try {
     await dropFiles(tab, { 'ball.stl': model });
