@@ -598,6 +598,11 @@
         }
       });
       workers.register('service_worker.js').then((registration) => {
+        // A browser's automation may stand in for the registration with none.
+        if (!registration) {
+          robotPage.worker = 'failed';
+          return;
+        }
         robotPage.worker = 'registered';
         // A new version, kept whole, waits for a started page to let it take over.
         const takeOver = () => {
