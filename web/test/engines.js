@@ -97,9 +97,10 @@ async function chromium({ webgl }) {
   };
 }
 
-// Firefox ESR in a window on Xvfb, its WebGL forced on (Firefox refuses it on a software
-// renderer otherwise, as a major performance caveat) or turned off, in a fresh profile of
-// puppeteer's.
+// Firefox ESR in a window on Xvfb, in a fresh profile of puppeteer's, its WebGL forced on or
+// turned off. (Firefox blocks WebGL on drivers it distrusts, and may refuse a context on a
+// software renderer as a major performance caveat; on this Mesa it draws without the prefs too,
+// but a test machine's driver must not decide what is tested.)
 async function firefox({ webgl }) {
   const puppeteer = require('puppeteer-core');
   const x = await startXvfb();
