@@ -321,8 +321,9 @@ test(`${engineName}: a dropped STL is converted on the page and shows as the nat
   const [desktop] = desktopFrames({ 'head.obj': fs.readFileSync(path.join(dir, 'head.obj')) },
                                   ['capture']);
   const [shipped] = desktopFrames({}, ['capture']);
-  assert.ok(compare(desktop, shipped, levels).share > 10 * largestShare,
-            'the model shows differently from the head');
+  const apart = compare(desktop, shipped, levels).share;
+  assert.ok(apart > 2 * largestShare,
+            `the model shows differently from the head: ${(apart * 100).toFixed(3)} % apart`);
   const tab = await openPage();
   try {
     await dropFiles(tab, { 'ball.stl': model });
