@@ -25,6 +25,8 @@ const types = {
   '.ico': 'image/x-icon',
   '.obj': 'text/plain; charset=utf-8',
   '.bmp': 'image/bmp',
+  '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json',
 };
 const compressed = new Set(['.html', '.js', '.css', '.wasm', '.obj', '.bmp']);
 // The cache lifetime sent with every file, in seconds.
