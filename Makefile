@@ -143,7 +143,8 @@ web-test-setup: build-web ## Builds what the browser tests need beside the page;
 	cp web/test/package.json web/test/package-lock.json $(WEB_TEST_DIR)/
 	cd $(WEB_TEST_DIR) && npm ci --no-audit --no-fund --loglevel=error
 
-test-web: web-test-setup ## Runs the browser tests (ctest -L web): the page in headless Chromium
+test-web: web-test-setup ## Runs the browser tests (ctest -L web): the page in Chromium, Firefox ESR and WebKitGTK
+	@$(DEPS) engines
 	$(CTEST) $(BUILD_DIR) -L '^web$$'
 
 test-web-import: build-web ## Runs the importer tests with the browser's robot-import beside the native one

@@ -328,6 +328,14 @@
     return canvas;
   }
 
+  // A browser with WebGL turned off may not have WebGL's interfaces at all (WebKit has none
+  // then). Emscripten's context creation names WebGLRenderingContext when it checks what
+  // getContext gave, and would stop on a ReferenceError rather than find no context; with a
+  // stand-in, of which nothing is an instance, it finds none, and the page says why.
+  if (typeof WebGLRenderingContext === 'undefined') {
+    window.WebGLRenderingContext = function WebGLRenderingContext() {};
+  }
+
   // What the page does about the WebGL context of `instance`: without one (the browser refuses
   // it), the program would go on without its window and fail at every frame, so it ends at
   // once; when the context is lost, the page keeps the right to have it back, ends the program

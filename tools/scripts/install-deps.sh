@@ -31,6 +31,9 @@ group_packages() {
     # The web page: emscripten (it brings clang, lld, binaryen and Node.js), terser for the
     # site's scripts, Python's web server, and Chromium for the browser tests.
     web) echo "emscripten python3 chromium terser" ;;
+    # The page's core tests in Firefox ESR and WebKitGTK (MiniBrowser and its WebDriver), each in
+    # a window on a virtual X server.
+    engines) echo "firefox-esr webkit2gtk-driver xvfb" ;;
     # robot-import in the page: its libraries' sources from Debian's archive (apt-get source
     # and dpkg-source, which unpacks .tar.bz2 and .tar.xz; patch), and the header-only libraries
     # it is built with (utf8cpp for assimp, stb).

@@ -250,17 +250,24 @@ async function waitForFrames(page, count) {
 // The next frame the viewer draws, read back before the browser shows it: { width, height,
 // rgb }, rows from the bottom, as OpenGL reads them.
 async function nextFrame(page) {
-  const frame = await page.evaluate(async () => {
-    const f = await window.robotPage.nextFrame();
-    let binary = '';
-    const step = 0x8000;
-    for (let i = 0; i < f.rgba.length; i += step) {
-      binary += String.fromCharCode.apply(null, f.rgba.subarray(i, i + step));
-    }
-    return { width: f.width, height: f.height, data: btoa(binary) };
-  });
-  return { width: frame.width, height: frame.height,
-           rgb: rgbOf(Buffer.from(frame.data, 'base64')) };
+  return frameOf(await page.evaluate(readNextFrame));
+}
+
+// Run in the page: the next frame the viewer draws, its RGBA bytes in base64 (which every
+// driver carries back), as { width, height, data }.
+async function readNextFrame() {
+  const f = await window.robotPage.nextFrame();
+  let binary = '';
+  const step = 0x8000;
+  for (let i = 0; i < f.rgba.length; i += step) {
+    binary += String.fromCharCode.apply(null, f.rgba.subarray(i, i + step));
+  }
+  return { width: f.width, height: f.height, data: btoa(binary) };
+}
+
+// The frame that readNextFrame returned, as { width, height, rgb }.
+function frameOf(read) {
+  return { width: read.width, height: read.height, rgb: rgbOf(Buffer.from(read.data, 'base64')) };
 }
 
 // The pixels of a PNG image (a page screenshot) as { width, height, rgb }, top row first,
@@ -268,28 +275,29 @@ async function nextFrame(page) {
 async function decodePng(browser, png) {
   const page = await browser.context.newPage();
   try {
-    const image = await page.evaluate(async (base64) => {
-      const picture = new Image();
-      picture.src = `data:image/png;base64,${base64}`;
-      await picture.decode();
-      const canvas = document.createElement('canvas');
-      canvas.width = picture.naturalWidth;
-      canvas.height = picture.naturalHeight;
-      const context = canvas.getContext('2d');
-      context.drawImage(picture, 0, 0);
-      const rgba = context.getImageData(0, 0, canvas.width, canvas.height).data;
-      let binary = '';
-      const step = 0x8000;
-      for (let i = 0; i < rgba.length; i += step) {
-        binary += String.fromCharCode.apply(null, rgba.subarray(i, i + step));
-      }
-      return { width: canvas.width, height: canvas.height, data: btoa(binary) };
-    }, png.toString('base64'));
-    return { width: image.width, height: image.height,
-             rgb: rgbOf(Buffer.from(image.data, 'base64')) };
+    return frameOf(await page.evaluate(readPng, png.toString('base64')));
   } finally {
     await page.close();
   }
+}
+
+// Run in a page: the pixels of the PNG image `base64`, as readNextFrame returns a frame's.
+async function readPng(base64) {
+  const picture = new Image();
+  picture.src = `data:image/png;base64,${base64}`;
+  await picture.decode();
+  const canvas = document.createElement('canvas');
+  canvas.width = picture.naturalWidth;
+  canvas.height = picture.naturalHeight;
+  const context = canvas.getContext('2d');
+  context.drawImage(picture, 0, 0);
+  const rgba = context.getImageData(0, 0, canvas.width, canvas.height).data;
+  let binary = '';
+  const step = 0x8000;
+  for (let i = 0; i < rgba.length; i += step) {
+    binary += String.fromCharCode.apply(null, rgba.subarray(i, i + step));
+  }
+  return { width: canvas.width, height: canvas.height, data: btoa(binary) };
 }
 
 // RGB bytes of RGBA bytes.
@@ -333,5 +341,5 @@ async function recordConvertLines(page) {
 }
 
 module.exports = { browserSuite, serve, serveCompressed, serveSite, launch, launchProfile,
-                   openPage, openPhonePage,
-                   waitForFrames, nextFrame, decodePng, dropFiles, recordConvertLines };
+                   openPage, openPhonePage, waitForFrames, nextFrame, readNextFrame, readPng,
+                   frameOf, decodePng, dropFiles, recordConvertLines };
