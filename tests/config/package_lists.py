@@ -104,6 +104,10 @@ def main():
     lists = {group: install_deps(source, "--list", group) for group in groups}
     every = sorted({package for names in lists.values() for package in names})
     candidates = policies(every)
+    # The real packages among them: `apt-cache show` has a record of each, and none of a name
+    # that other packages only provide.
+    shown = run("apt-cache", "show", "--no-all-versions", *every)
+    real = set(re.findall(r"^Package: (\S+)$", shown.stdout, re.M))
     for group, names in lists.items():
         check(names, f"the group {group} has no packages")
         for package in names:
@@ -112,9 +116,7 @@ def main():
                          f"group {group}: apt knows no installable {package} here "
                          f"(candidate {candidate})"):
                 continue
-            shown = run("apt-cache", "show", "--no-all-versions", package)
-            check(shown.returncode == 0 and f"Package: {package}\n" in shown.stdout,
-                  f"group {group}: {package} is no real package here:\n{shown.stderr[-500:]}")
+            check(package in real, f"group {group}: {package} is no real package here")
 
     major = clang_major()
     if major:

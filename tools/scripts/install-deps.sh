@@ -14,7 +14,7 @@ set -eu
 
 # Every group below, in the order they are described.
 all_groups="build headless import test lint fuzz bench web web-import npm package windows wine
-            release bench-import"
+            release bench-import system"
 
 # Root runs apt-get itself, anyone else through sudo ("none" when neither can).
 if [ "$(id -u)" = 0 ]; then
@@ -111,6 +111,8 @@ group_packages() {
     release) echo "git dpkg coreutils python3" ;;
     # The importer's benchmark: hyperfine, GNU time for peak memory, Python for the report.
     bench-import) echo "hyperfine time python3" ;;
+    # A Debian system of another release, to build and test in (tools/scripts/debian-system.sh).
+    system) echo "mmdebstrap" ;;
     *) echo "install-deps: unknown group '$1'" >&2; return 1 ;;
     esac
 }
