@@ -93,7 +93,7 @@ test: ## Builds and runs the desktop program's whole test suite: what to run aft
 	$(BUILD)
 	$(CTEST) $(BUILD_DIR) -LE '^(bench|web|windows)$$'
 
-check: ## Everything CI holds: test, bench checks, sanitizers, lint, fuzz, web, package, Windows, release, Debian 13
+check: ## Everything CI holds: test, bench checks, sanitizers, lint, fuzz, web, package, Windows, release, test-debian
 	@$(DEPS) build import test bench lint fuzz web windows wine release
 	$(MAKE) --no-print-directory test
 	$(CTEST) $(BUILD_DIR) -L '^bench$$'
