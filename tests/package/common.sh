@@ -79,9 +79,16 @@ stone='(mn > 0.12 && mx - mn < 0.12)'
 # fraction PICTURE TEST [SAMPLE]: the share of the picture's pixels that pass TEST, an
 # ImageMagick -fx expression of r, g, b and their maximum mx and minimum mn; of SAMPLE percent of
 # them along each side, evenly spread (all of them by default).
+# (Debian 13's ImageMagick 7 prints a line "list" before the figure; the figure is the last
+# line, and anything but a number there is no figure.)
 fraction() {
-    convert "$1" -sample "${3:-100}%" -fx "mx=max(r,max(g,b)); mn=min(r,min(g,b)); $2 ? 1 : 0" \
-        -format '%[fx:mean]' info:
+    value=$(convert "$1" -sample "${3:-100}%" \
+        -fx "mx=max(r,max(g,b)); mn=min(r,min(g,b)); $2 ? 1 : 0" -format '%[fx:mean]' info: |
+        tail -n 1)
+    case "$value" in
+    '' | *[!0-9.eE+-]*) fail "ImageMagick gave no fraction of $1 but '$value'" ;;
+    esac
+    echo "$value"
 }
 
 # at_least A B: A >= B, for decimal fractions.
