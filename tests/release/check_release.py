@@ -151,7 +151,8 @@ def check_tarball(path, v, jobs):
                              f"{result.stderr[-2000:]}"):
                     return
             robot = build / "robot"
-            check(robot.is_file() and os.access(robot, os.X_OK), "the tarball's build made no robot")
+            check(robot.is_file() and os.access(robot, os.X_OK),
+                  "the tarball's build made no robot")
 
 
 def check_versions(build, v):

@@ -37,7 +37,9 @@ while [ $# -gt 0 ]; do
 done
 [ $# -eq 2 ] || usage
 release=$1 command=$2
-case "$release" in '' | *[!a-z]*) echo "debian-system: '$release' is no release's name" >&2; exit 2 ;; esac
+case "$release" in
+'' | *[!a-z]*) echo "debian-system: '$release' is no release's name" >&2; exit 2 ;;
+esac
 
 [ -z "$out" ] || out=$(mkdir -p "$out" && cd "$out" && pwd)
 if [ "$(id -u)" != 0 ]; then

@@ -2,8 +2,8 @@
 # Installs the Debian packages that a make target needs, when any is missing: with apt-get as
 # root, through sudo otherwise. Prints the packages it would need when it can do neither.
 # Usage: tools/scripts/install-deps.sh GROUP...
-#        tools/scripts/install-deps.sh --list GROUP...   (the packages, one a line; installs nothing)
-#        tools/scripts/install-deps.sh --groups          (the names of the groups, one a line)
+#        tools/scripts/install-deps.sh --list GROUP...  (its packages, one a line; installs nothing)
+#        tools/scripts/install-deps.sh --groups         (the names of the groups, one a line)
 #
 # Each target names the groups it uses, so that `make run` installs only what building and
 # running the viewer takes, and the tools of tests, lint, fuzzing, benchmarks, the importer,

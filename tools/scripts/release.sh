@@ -7,7 +7,8 @@
 # Usage: tools/scripts/release.sh RELEASE_DIR BUILD_DIR WINDOWS_DIR WEB_SITE [DEB_DIR...]
 set -eu
 if [ $# -lt 4 ]; then
-    echo "Usage: tools/scripts/release.sh RELEASE_DIR BUILD_DIR WINDOWS_DIR WEB_SITE [DEB_DIR...]" >&2
+    echo "Usage: tools/scripts/release.sh RELEASE_DIR BUILD_DIR WINDOWS_DIR WEB_SITE" \
+        "[DEB_DIR...]" >&2
     exit 2
 fi
 top=$(cd "$(dirname "$0")/../.." && pwd)
