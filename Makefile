@@ -31,6 +31,13 @@ BENCH_IMPORT_ARGS ?=
 WINDOWS_BENCH_RUNS ?= 10
 # `make release` writes every artifact and their checksums here.
 RELEASE_DIR  ?= $(BUILD_DIR)/release
+# The Debian releases robot is built and tested on, by their code names: `make release` writes
+# a package for each, `make test-package` installs each in its own release and `make check`
+# runs `make test-debian` for each but the one this machine runs. A release other than this
+# machine's is a system of its own, kept in /var/cache/robot/RELEASE
+# (tools/scripts/debian-system.sh). RELEASE is the one `make test-debian` tests.
+DEBIAN_RELEASES ?= bookworm trixie
+RELEASE      ?= trixie
 
 # The folders that the other builds write and the desktop build's tests read: the page's site
 # (the folder to publish, named by web/CMakeLists.txt), and the browser tests' npm packages and
@@ -39,6 +46,13 @@ WEB_SITE      = $(WEB_DIR)/site
 WEB_TEST_DIR  = $(BUILD_DIR)/web-test
 
 DEPS      = tools/scripts/install-deps.sh
+# This machine's release and the others of DEBIAN_RELEASES; a command run in a clone of the
+# current commit in a system of release $(1) (options $(2)), its packages and screenshots copied to
+# build/debian-RELEASE/; and make as run there (which looks at no other release).
+THIS_RELEASE   := $(shell . /etc/os-release 2>/dev/null && echo "$$VERSION_CODENAME")
+OTHER_RELEASES  = $(filter-out $(THIS_RELEASE),$(DEBIAN_RELEASES))
+IN_SYSTEM       = tools/scripts/debian-system.sh $(2) --out $(BUILD_DIR)/debian-$(1) $(1)
+SYSTEM_MAKE     = make DEBIAN_RELEASES= JOBS=$(JOBS)
 DESKTOP   = cmake --preset default -B $(BUILD_DIR) -DROBOT_WEB_SITE=$(CURDIR)/$(WEB_SITE) \
             -DROBOT_WINDOWS_DIR=$(CURDIR)/$(WINDOWS_DIR) $(CMAKE_FLAGS)
 BUILD     = cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -52,7 +66,7 @@ WEB_NODE  = ROBOT_WEB_DIR=$(CURDIR)/$(WEB_SITE) ROBOT_DATA_DIR=$(CURDIR)/data \
 
 .PHONY: all help build build-sanitize build-fuzz run test check lint fuzz format clean \
         build-web web web-test-setup test-web test-web-import package test-package \
-        windows test-windows release test-release \
+        windows test-windows release test-release test-debian \
         bench bench-viewer bench-web bench-import bench-web-import bench-windows
 
 all: build ## The same as make build
@@ -79,7 +93,7 @@ test: ## Builds and runs the desktop program's whole test suite: what to run aft
 	$(BUILD)
 	$(CTEST) $(BUILD_DIR) -LE '^(bench|web|windows)$$'
 
-check: ## Everything CI holds: test, bench checks, sanitizers, lint, fuzz, web, package, Windows, release
+check: ## Everything CI holds: test, bench checks, sanitizers, lint, fuzz, web, package, Windows, release, test-debian
 	@$(DEPS) build import test bench lint fuzz web windows wine release
 	$(MAKE) --no-print-directory test
 	$(CTEST) $(BUILD_DIR) -L '^bench$$'
@@ -89,6 +103,8 @@ check: ## Everything CI holds: test, bench checks, sanitizers, lint, fuzz, web, 
 	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(CHECK_FUZZ_SECONDS)
 	$(MAKE) --no-print-directory test-web
 	$(MAKE) --no-print-directory test-web-import
+	@for release in $(OTHER_RELEASES); do \
+	  $(MAKE) --no-print-directory test-debian RELEASE=$$release || exit 1; done
 	$(MAKE) --no-print-directory test-package
 	$(MAKE) --no-print-directory test-windows
 	$(MAKE) --no-print-directory test-release
@@ -156,16 +172,30 @@ test-web-import: build-web ## Runs the importer tests with the browser's robot-i
 # ---------------------------------------------------------------------------------------------
 # The Debian package, Windows and the release.
 
-package: ## Builds the Debian package, build/robot_VERSION_ARCH.deb (CPack)
+package: ## Builds this Debian release's package, build/robot_VERSION~debN_ARCH.deb (CPack)
 	@$(DEPS) build import package
 	$(DESKTOP)
 	$(BUILD) --target package
 
-test-package: package ## Checks the installed tree and the package (in CI also installs and starts it)
+# The other releases' packages are tested in their own systems, where installing one changes
+# nothing of this machine.
+test-package: package ## Checks the package; installs and starts each release's in its system (this one's in CI)
 	@$(DEPS) build import package headless
 	tests/package/check-install.sh $(BUILD_DIR)
 	tests/package/check-package.sh $(BUILD_DIR)
 	tests/package/try-package.sh $(BUILD_DIR)
+	@for release in $(OTHER_RELEASES); do \
+	  $(call IN_SYSTEM,$$release) '$(SYSTEM_MAKE) test-package CI=true' || exit 1; done
+
+# In a fresh clone of the current commit in a system of RELEASE: what a new user does (the
+# screenshot of `make run` must show the head), the desktop tests, the page and its tests, and
+# that release's package, installed, started and purged there. The package and the screenshots
+# are copied to build/debian-RELEASE/.
+test-debian: ## In a fresh Debian RELEASE system (trixie): run, test, the page and package tests
+	$(call IN_SYSTEM,$(RELEASE),--fresh) ' \
+	  set -e; $(SYSTEM_MAKE) run; tests/package/check-screenshot.sh build/screenshot.png; \
+	  $(SYSTEM_MAKE) test; $(SYSTEM_MAKE) build-web; $(SYSTEM_MAKE) test-web; \
+	  $(SYSTEM_MAKE) test-web-import; $(SYSTEM_MAKE) test-package CI=true'
 
 windows: ## Cross-builds robot.exe and its zip with MinGW-w64, in build-windows/
 	@$(DEPS) build windows wine
@@ -180,9 +210,12 @@ test-windows: windows ## Runs robot.exe's tests under Wine and checks its zip (c
 	$(BUILD) --target robot wine_tests
 	$(CTEST) $(BUILD_DIR) -L '^windows$$'
 
-release: package windows build-web ## Writes every artifact and their checksums into build/release/
+release: package windows build-web ## Writes every artifact (a package per Debian release) and checksums to build/release/
 	@$(DEPS) release
-	tools/scripts/release.sh $(RELEASE_DIR) $(BUILD_DIR) $(WINDOWS_DIR) $(WEB_SITE)
+	@for release in $(OTHER_RELEASES); do \
+	  $(call IN_SYSTEM,$$release) '$(SYSTEM_MAKE) package' || exit 1; done
+	tools/scripts/release.sh $(RELEASE_DIR) $(BUILD_DIR) $(WINDOWS_DIR) $(WEB_SITE) \
+	  $(OTHER_RELEASES:%=$(BUILD_DIR)/debian-%)
 
 test-release: release ## Checks the release: contents, licence, checksums, versions, the tarball builds
 	tests/release/check_release.py --release $(RELEASE_DIR) --build $(BUILD_DIR) \

@@ -2,8 +2,9 @@
 # Checks the Debian package that `make package` built: lintian finds no error (its whole
 # report is shown, warnings included), the package holds exactly the tree that
 # `cmake --install --prefix /usr` installs, file for file and byte for byte, that tree passes
-# the checks of an installation, its version is the project's, and its dependencies, found by
-# dpkg-shlibdeps, name freeglut, GLU and OpenGL.
+# the checks of an installation, its version is the project's with the Debian release it is
+# built on (1.0~deb12), and its dependencies, found by dpkg-shlibdeps, name freeglut, GLU and
+# OpenGL.
 # Usage: tests/package/check-package.sh BUILD_DIR
 set -eu
 
@@ -12,8 +13,7 @@ source=$(cd "$(dirname "$0")/../.." && pwd)
 . "$source/tests/package/common.sh"
 
 version=$(project_version "$build")
-arch=$(dpkg --print-architecture)
-deb="$build/robot_${version}_$arch.deb"
+deb=$(package_file "$build")
 [ -f "$deb" ] || fail "no package $deb: run make package"
 echo "check-package: $deb"
 
@@ -28,8 +28,16 @@ grep -v '^running with root' "$work/lintian" | sed 's/^/  /'
 [ $status = 0 ] || fail "lintian reports errors (status $status)"
 
 [ "$(dpkg-deb -f "$deb" Package)" = robot ] || fail "the package is not called robot"
-[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] ||
-    fail "the package's version $(dpkg-deb -f "$deb" Version) is not the project's $version"
+# The project's version, and on Debian the release it is built on, as backports are named
+# (1.0~deb12 on Debian 12); the file is named by it.
+expected=$version
+os_id=$(. /etc/os-release && echo "${ID:-}")
+os_version=$(. /etc/os-release && echo "${VERSION_ID:-}")
+[ "$os_id" != debian ] || [ -z "$os_version" ] || expected="$version~deb$os_version"
+[ "$(dpkg-deb -f "$deb" Version)" = "$expected" ] ||
+    fail "the package's version $(dpkg-deb -f "$deb" Version) is not $expected"
+[ "$(basename "$deb")" = "robot_${expected}_$(dpkg --print-architecture).deb" ] ||
+    fail "the package's file $(basename "$deb") is not named for version $expected"
 
 # Dependencies: freeglut's library, GLU and an OpenGL library, as dpkg-shlibdeps found them.
 depends=$(dpkg-deb -f "$deb" Depends)

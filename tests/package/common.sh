@@ -11,6 +11,15 @@ project_version() {
     sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$1/CMakeCache.txt"
 }
 
+# package_version BUILD_DIR: the Debian package's version (the project's and its release's,
+# 1.0~deb12), and package_file BUILD_DIR its file in BUILD_DIR, as CMake named them.
+package_version() {
+    sed -n 's/^ROBOT_PACKAGE_VERSION:INTERNAL=//p' "$1/CMakeCache.txt"
+}
+package_file() {
+    echo "$1/$(sed -n 's/^ROBOT_PACKAGE_FILE:INTERNAL=//p' "$1/CMakeCache.txt")"
+}
+
 # The files an installation holds, relative to its prefix.
 expected_tree() {
     cat <<'EOF'
@@ -70,14 +79,41 @@ stone='(mn > 0.12 && mx - mn < 0.12)'
 # fraction PICTURE TEST [SAMPLE]: the share of the picture's pixels that pass TEST, an
 # ImageMagick -fx expression of r, g, b and their maximum mx and minimum mn; of SAMPLE percent of
 # them along each side, evenly spread (all of them by default).
+# (Debian 13's ImageMagick 7 prints a line "list" before the figure; the figure is the last
+# line, and anything but a number there is no figure.)
 fraction() {
-    convert "$1" -sample "${3:-100}%" -fx "mx=max(r,max(g,b)); mn=min(r,min(g,b)); $2 ? 1 : 0" \
-        -format '%[fx:mean]' info:
+    value=$(convert "$1" -sample "${3:-100}%" \
+        -fx "mx=max(r,max(g,b)); mn=min(r,min(g,b)); $2 ? 1 : 0" -format '%[fx:mean]' info: |
+        tail -n 1)
+    case "$value" in
+    '' | *[!0-9.eE+-]*) fail "ImageMagick gave no fraction of $1 but '$value'" ;;
+    esac
+    echo "$value"
 }
 
 # at_least A B: A >= B, for decimal fractions.
 at_least() {
     awk -v a="$1" -v b="$2" 'BEGIN { exit !(a >= b) }'
+}
+
+# shows_head_in_room SCREENSHOT: whether a screenshot of the viewer shows the head in its room:
+# at least this much of the head's green, of the walls' grey stone, and of the stone's light
+# faces and dark joints each (a flat grey room has no light or no dark), as fractions of the
+# picture, sampled at a quarter of its pixels along each side. Says the fractions it found.
+least_green=0.002
+least_stone=0.5
+least_light=0.02
+least_dark=0.02
+light_stone="($stone && mn > 0.55)"
+dark_stone="($stone && mx < 0.42)"
+shows_head_in_room() {
+    green_share=$(fraction "$1" "$green" 25)
+    stone_share=$(fraction "$1" "$stone" 25)
+    light_share=$(fraction "$1" "$light_stone" 25)
+    dark_share=$(fraction "$1" "$dark_stone" 25)
+    echo "green $green_share, grey stone $stone_share (light $light_share, dark $dark_share)"
+    at_least "$green_share" $least_green && at_least "$stone_share" $least_stone &&
+        at_least "$light_share" $least_light && at_least "$dark_share" $least_dark
 }
 
 # check_icons ROOT: each icon is a PNG of its size, in the hicolor theme, that shows the green

@@ -10,17 +10,8 @@ build=$(cd "$1" && pwd)
 source=$(cd "$(dirname "$0")/../.." && pwd)
 . "$source/tests/package/common.sh"
 
-# Fractions of the screen: at least this much of the head's green, of the walls' grey stone, and
-# of the stone's light faces and dark joints each (a flat grey room has no light or no dark).
-least_green=0.002
-least_stone=0.5
-least_light=0.02
-least_dark=0.02
 # Screenshots taken before giving up, a second apart.
 looks=20
-# The stone's light faces and dark joints.
-light_stone="($stone && mn > 0.55)"
-dark_stone="($stone && mx < 0.42)"
 
 # On the virtual X server: start the viewer as the desktop entry does, wait for its window, and
 # look at the screen until it shows the head in the room.
@@ -47,14 +38,8 @@ if [ "${ROBOT_TRY_ON_XVFB:-}" = 1 ]; then
         if xwininfo -name ROBOT >/dev/null 2>&1; then
             shot="$TRY_WORK/shot.png"
             import -window root "$shot"
-            green_share=$(fraction "$shot" "$green" 25)
-            stone_share=$(fraction "$shot" "$stone" 25)
-            light_share=$(fraction "$shot" "$light_stone" 25)
-            dark_share=$(fraction "$shot" "$dark_stone" 25)
-            echo "try-package: screen $look: green $green_share, grey stone $stone_share" \
-                "(light $light_share, dark $dark_share)"
-            if at_least "$green_share" $least_green && at_least "$stone_share" $least_stone &&
-                at_least "$light_share" $least_light && at_least "$dark_share" $least_dark; then
+            printf 'try-package: screen %s: ' $look
+            if shows_head_in_room "$shot"; then
                 break
             fi
         fi
@@ -70,8 +55,7 @@ if [ "${CI:-}" != true ]; then
     exit 0
 fi
 
-version=$(project_version "$build")
-deb="$build/robot_${version}_$(dpkg --print-architecture).deb"
+deb=$(package_file "$build")
 [ -f "$deb" ] || fail "no package $deb: run make package"
 if [ "$(id -u)" = 0 ]; then sudo=""; else sudo=sudo; fi
 if dpkg-query -W -f='${db:Status-Status}' robot 2>/dev/null | grep -qx installed; then

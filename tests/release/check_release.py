@@ -4,11 +4,12 @@
 Usage: tests/release/check_release.py --release DIR --build DIR --site DIR [--jobs N]
 
 - The version is read from project() in CMakeLists.txt; the release holds exactly the Debian
-  package, the Windows zip, the web zip and the source tarball of that version, and SHA256SUMS
-  with the right checksum of each of the four.
+  packages of that version for Debian 12 and 13 (named as backports are, robot_1.0~deb12_amd64.deb
+  and robot_1.0~deb13_amd64.deb, each of the version its name says), the Windows zip, the web
+  zip and the source tarball, and SHA256SUMS with the right checksum of each.
 - Every artifact carries the MIT licence: the package's copyright file (Debian's format,
   Expat, with LICENSE's text), LICENSE in each zip and in the tarball.
-- The package's name and version, its changelog, `robot-import --version` and the download
+- The packages' names and versions, their changelogs, `robot-import --version` and the download
   names in README.md say the same version.
 - The web zip is the site (--site) and LICENSE, nothing of the build.
 - The tarball is the committed tree under robot-VERSION/, and unpacked alone (no .git) it
@@ -30,6 +31,14 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
 from artifact_checks import ROOT, check, report, version  # noqa: E402
 
+# The Debian releases (VERSION_ID) that a release has a package for, each built on its own.
+DEBIAN_RELEASES = (12, 13)
+
+
+def deb_names(v):
+    """Each Debian release's package of version v, by the name of the file."""
+    return {f"robot_{v}~deb{n}_amd64.deb": f"{v}~deb{n}" for n in DEBIAN_RELEASES}
+
 
 def licence_text():
     return (ROOT / "LICENSE").read_bytes()
@@ -49,11 +58,11 @@ def check_checksums(release, artifacts):
             check(actual == digest, f"SHA256SUMS: {name} has checksum {actual}, not {digest}")
 
 
-def check_deb(path, v):
+def check_deb(path, v, package_version):
     fields = subprocess.run(["dpkg-deb", "-f", str(path), "Package", "Version"],
                             capture_output=True, text=True, check=True).stdout
-    check("Package: robot\n" in fields and f"Version: {v}\n" in fields,
-          f"the package says {fields!r}, not robot {v}")
+    check("Package: robot\n" in fields and f"Version: {package_version}\n" in fields,
+          f"{path.name} says {fields!r}, not robot {package_version}")
     tree = subprocess.run(["dpkg-deb", "--fsys-tarfile", str(path)], capture_output=True,
                           check=True).stdout
     with tarfile.open(fileobj=io.BytesIO(tree)) as archive:
@@ -142,7 +151,8 @@ def check_tarball(path, v, jobs):
                              f"{result.stderr[-2000:]}"):
                     return
             robot = build / "robot"
-            check(robot.is_file() and os.access(robot, os.X_OK), "the tarball's build made no robot")
+            check(robot.is_file() and os.access(robot, os.X_OK),
+                  "the tarball's build made no robot")
 
 
 def check_versions(build, v):
@@ -151,11 +161,11 @@ def check_versions(build, v):
         said = subprocess.run([str(importer), "--version"], capture_output=True, text=True).stdout
         check(v in said.split(), f"robot-import --version says {said!r}, not {v}")
     readme = (ROOT / "README.md").read_text()
-    downloads = [f"robot_{v}_amd64.deb", f"robot-{v}-windows-x86_64.zip", f"robot-{v}-web.zip",
+    downloads = [*deb_names(v), f"robot-{v}-windows-x86_64.zip", f"robot-{v}-web.zip",
                  f"robot-{v}.tar.gz"]
     for name in downloads:
         check(name in readme, f"README.md does not name the download {name}")
-    named = set(re.findall(r"robot[-_]([0-9]+(?:\.[0-9]+)+)[-_.]", readme))
+    named = set(re.findall(r"robot[-_]([0-9]+(?:\.[0-9]+)+)[-_.~]", readme))
     check(named <= {v}, f"README.md names versions {sorted(named)}, not {v} alone")
 
 
@@ -167,13 +177,15 @@ def main():
     parser.add_argument("--jobs", type=int, default=2)
     args = parser.parse_args()
     v = version()
-    deb, windows = f"robot_{v}_amd64.deb", f"robot-{v}-windows-x86_64.zip"
+    debs, windows = deb_names(v), f"robot-{v}-windows-x86_64.zip"
     web, source = f"robot-{v}-web.zip", f"robot-{v}.tar.gz"
-    artifacts = [deb, windows, web, source]
+    artifacts = [*debs, windows, web, source]
     present = sorted(p.name for p in args.release.iterdir())
     check(present == sorted(artifacts + ["SHA256SUMS"]), f"{args.release} holds {present}")
     check_checksums(args.release, artifacts)
-    check_deb(args.release / deb, v)
+    for deb, package_version in debs.items():
+        if check((args.release / deb).is_file(), f"{args.release} has no {deb}"):
+            check_deb(args.release / deb, v, package_version)
     check_windows_zip(args.release / windows, v)
     check_web_zip(args.release / web, v, args.site)
     check_versions(args.build, v)

@@ -2,11 +2,70 @@
 # Installs the Debian packages that a make target needs, when any is missing: with apt-get as
 # root, through sudo otherwise. Prints the packages it would need when it can do neither.
 # Usage: tools/scripts/install-deps.sh GROUP...
+#        tools/scripts/install-deps.sh --list GROUP...  (its packages, one a line; installs nothing)
+#        tools/scripts/install-deps.sh --groups         (the names of the groups, one a line)
 #
 # Each target names the groups it uses, so that `make run` installs only what building and
 # running the viewer takes, and the tools of tests, lint, fuzzing, benchmarks, the importer,
-# the web page and the package come with the targets that use them.
+# the web page and the package come with the targets that use them. The names are those of the
+# Debian release it runs on (12 and 13 are known to work): where a name differs between
+# releases, it is derived from what the release's package lists say.
 set -eu
+
+# Every group below, in the order they are described.
+all_groups="build headless import test lint fuzz bench web web-import npm package windows wine
+            release bench-import system"
+
+# Root runs apt-get itself, anyone else through sudo ("none" when neither can).
+if [ "$(id -u)" = 0 ]; then
+    sudo=""
+elif command -v sudo >/dev/null 2>&1; then
+    sudo="sudo"
+else
+    sudo="none"
+fi
+
+# Whether apt has fetched any package list (a fresh system made by mmdebstrap has none).
+has_package_lists() {
+    for file in /var/lib/apt/lists/*_Packages; do
+        [ -e "$file" ] && return 0
+    done
+    return 1
+}
+
+# The version of package $1: the installed one, or else the candidate of the release's package
+# lists (fetched first on a fresh system that has none). Empty where apt knows no such package.
+package_version() {
+    version=$(dpkg-query -W -f='${db:Status-Status} ${Version}' "$1" 2>/dev/null |
+        sed -n 's/^installed //p')
+    [ -z "$version" ] || { echo "$version"; return 0; }
+    version=$(apt-cache show --no-all-versions "$1" 2>/dev/null | sed -n 's/^Version: //p')
+    if [ -z "$version" ] && [ "$sudo" != none ] && ! has_package_lists; then
+        $sudo apt-get update -q >&2 || true
+        version=$(apt-cache show --no-all-versions "$1" 2>/dev/null | sed -n 's/^Version: //p')
+    fi
+    echo "$version" | head -n 1
+}
+
+# The sanitizers' and libFuzzer's runtime of the release's clang, which Debian packages apart
+# by clang's major version (libclang-rt-14-dev on Debian 12, libclang-rt-19-dev on 13): the
+# version of the package clang (1:19.0-63 is 19), installed or to be installed.
+clang_runtime() {
+    if ! command -v dpkg-query >/dev/null 2>&1; then
+        echo "libclang-rt-CLANG_MAJOR_VERSION-dev"
+        return 0
+    fi
+    version=$(package_version clang)
+    version=${version#*:}
+    major=${version%%.*}
+    case "$major" in
+    '' | *[!0-9]*)
+        echo "install-deps: apt knows no version of clang on this system" >&2
+        return 1
+        ;;
+    esac
+    echo "libclang-rt-$major-dev"
+}
 
 # The packages of one group.
 group_packages() {
@@ -16,15 +75,15 @@ group_packages() {
                  libgl1-mesa-dri" ;;
     # Running the viewer where no X display can be reached: a virtual one, and a screenshot.
     headless) echo "xvfb x11-utils imagemagick" ;;
-    # robot-import: the Open Asset Import Library, meshoptimizer, pugixml, minizip and zlib, stb.
-    import) echo "libassimp-dev libmeshoptimizer-dev libpugixml-dev libminizip-dev zlib1g-dev
-                  libstb-dev" ;;
-    # The test suite: GoogleTest, the X11 and XTest headers, a virtual X server.
-    test) echo "libgtest-dev libx11-dev libxtst-dev xvfb" ;;
+    # robot-import: the Open Asset Import Library, meshoptimizer, stb.
+    import) echo "libassimp-dev libmeshoptimizer-dev libstb-dev" ;;
+    # The test suite: GoogleTest, the X11 and XTest headers, a virtual X server, and Python for
+    # the checks of the build itself (config) and of the release.
+    test) echo "libgtest-dev libx11-dev libxtst-dev xvfb python3" ;;
     # Static analysis.
     lint) echo "clang-tidy cppcheck python3" ;;
     # Fuzzing: clang with libFuzzer and the sanitizers' runtimes.
-    fuzz) echo "clang libclang-rt-14-dev" ;;
+    fuzz) echo "clang $(clang_runtime)" ;;
     # Benchmarks: Google Benchmark, hyperfine, callgrind, and Python for the script that runs
     # them.
     bench) echo "libbenchmark-dev hyperfine valgrind python3" ;;
@@ -55,21 +114,42 @@ group_packages() {
     release) echo "git dpkg coreutils python3" ;;
     # The importer's benchmark: hyperfine, GNU time for peak memory, Python for the report.
     bench-import) echo "hyperfine time python3" ;;
+    # A Debian system of another release, to build and test in (tools/scripts/debian-system.sh).
+    system) echo "mmdebstrap" ;;
     *) echo "install-deps: unknown group '$1'" >&2; return 1 ;;
     esac
 }
 
-packages=""
-for group in "$@"; do
-    packages="$packages $(group_packages "$group")"
-done
-[ -n "$packages" ] || exit 0
+list=false
+case "${1:-}" in
+--groups)
+    for group in $all_groups; do echo "$group"; done
+    exit 0
+    ;;
+--list) list=true; shift ;;
+esac
 
 if ! command -v dpkg-query >/dev/null 2>&1; then
+    packages=""
+    for group in "$@"; do
+        packages="$packages $(group_packages "$group")"
+    done
     echo "install-deps: not a Debian system; make sure these (or your system's equivalents) are installed:"
     echo "  $(echo $packages)"
     exit 0
 fi
+
+packages=""
+for group in "$@"; do
+    # A group whose names cannot be worked out stops here, not with half its packages.
+    group_list=$(group_packages "$group")
+    packages="$packages $group_list"
+done
+if $list; then
+    for package in $packages; do echo "$package"; done
+    exit 0
+fi
+[ -n "$packages" ] || exit 0
 
 missing=""
 for package in $packages; do
@@ -79,11 +159,7 @@ for package in $packages; do
 done
 [ -n "$missing" ] || exit 0
 
-if [ "$(id -u)" = 0 ]; then
-    sudo=""
-elif command -v sudo >/dev/null 2>&1; then
-    sudo="sudo"
-else
+if [ "$sudo" = none ]; then
     echo "install-deps: these packages are missing, and installing them needs root or sudo:" >&2
     echo " $missing" >&2
     echo "install them with:  apt-get install$missing" >&2
