@@ -11,12 +11,7 @@
 #include <cstddef>
 #include <vector>
 
-// ---------------------------------------------------------------------------------------------
-// Constants
-// ---------------------------------------------------------------------------------------------
-
-// The first bytes of a binary FBX file (without a NUL): a file without them is text.
-constexpr char fbxBinaryMagic[] = "Kaydara FBX Binary";
+#include "model/fbx/binary_writer.h" // fbxBinaryMagic
 
 // ---------------------------------------------------------------------------------------------
 // Functions

@@ -13,6 +13,10 @@
 #include "command_line.h"   // argvOf
 #include "guard.h"
 #include "robot_import.h"
+#ifdef ROBOT_IMPORT_READING_FAULTS
+#include "model_read.h"     // setReadingFault
+#include "reading_faults.h" // the tests' build alone
+#endif
 
 namespace {
 
@@ -291,6 +295,9 @@ int runCheck(const std::vector<std::string> &args) {
 } // namespace
 
 int main(int argc, char **argv) {
+#ifdef ROBOT_IMPORT_READING_FAULTS
+    setReadingFault(readingFaultFromEnvironment());
+#endif
     const std::vector<std::string> args(argv + (argc > 1 ? 2 : argc), argv + argc);
     if (argc < 2) {
         return usageError("which command: model, texture or check?");

@@ -11,10 +11,9 @@ foreach(file
     output.cpp progress.cpp
     # model in a child process of its own, with a time limit.
     guard.cpp
-    # model: reading (a text FBX file rewritten as binary, a Collada file's repeated records
-    # shared, zipped or not), gathering triangles, normals, numbering records, simplifying,
-    # writing.
-    model_read.cpp fbx_text.cpp collada_text.cpp collada_zip.cpp model_import.cpp
+    # model: reading (a text FBX file rewritten as binary), gathering triangles, normals,
+    # numbering records, simplifying, writing.
+    model_read.cpp fbx_text.cpp model/fbx/binary_writer.cpp model_import.cpp
     model_triangles.cpp
     model_normals.cpp model_records.cpp model_mesh.cpp model_simplify.cpp model_dialect.cpp decimal.cpp
     # texture.
