@@ -12,6 +12,8 @@
 #include "assets/texture.h" // wallImageFile
 #include "command_line.h"   // argvOf
 #include "guard.h"
+#include "messages.h"
+#include "out_of_memory.h"
 #include "robot_import.h"
 
 namespace {

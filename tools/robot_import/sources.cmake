@@ -8,7 +8,7 @@ set(ROBOT_IMPORT_PIECES ${CMAKE_CURRENT_LIST_DIR}/check/pieces.cpp)
 set(ROBOT_IMPORT_SOURCES)
 foreach(file
     # The command line, and what the commands share.
-    output.cpp progress.cpp
+    messages.cpp output_file.cpp out_of_memory.cpp progress.cpp
     # model in a child process of its own, with a time limit.
     guard.cpp
     # model: reading (a text FBX file rewritten as binary, a Collada file's repeated records

@@ -11,7 +11,7 @@
 #include "check/pieces.h" // readModelPieces
 #include "check/report.h"
 #include "check/store_check.h"
-#include "robot_import.h" // counted
+#include "messages.h" // counted
 
 void checkModel(Report &report, const std::string &path, const std::string &file) {
     FileStatus status;

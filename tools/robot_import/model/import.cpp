@@ -12,6 +12,8 @@
 
 #include <assimp/ProgressHandler.hpp>
 
+#include "file_name.h"
+#include "messages.h"
 #include "model/decimal.h"
 #include "model/dialect.h"
 #include "model/mesh.h"
@@ -20,6 +22,8 @@
 #include "model/simplify.h"
 #include "model/steps.h"
 #include "model/triangles.h"
+#include "out_of_memory.h"
+#include "output_file.h"
 #include "progress.h"
 #include "robot_import.h"
 
@@ -59,8 +63,7 @@ bool importScene(const std::string &input, const ModelOptions &options, Progress
         setModelImportProperties(importer);
         // The importer owns the handler and deletes it.
         importer.SetProgressHandler(new ReadingProgress(progress));
-        const size_t slash = input.rfind('/');
-        progress.begin("reading " + (slash == std::string::npos ? input : input.substr(slash + 1)));
+        progress.begin("reading " + nameOf(input));
         const aiScene *scene = readModelFile(importer, input, modelImportSteps);
         progress.end();
         if (scene == nullptr && memoryRanOut(importer.GetErrorString())) {

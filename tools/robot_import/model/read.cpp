@@ -18,7 +18,7 @@
 #include "collada_zip.h"
 #include "file_name.h"
 #include "model/fbx/text.h"
-#include "robot_import.h" // memoryRanOut
+#include "out_of_memory.h"
 
 namespace {
 
