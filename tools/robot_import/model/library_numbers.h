@@ -1,5 +1,5 @@
 // The Open Asset Import Library's own conversions of numbers in text (fast_atof, strtol10, ...),
-// for the rewrites that must read each number as the library reads it (fbx_text.h,
+// for the rewrites that must read each number as the library reads it (fbx/text.h,
 // collada_text.h), with the exception they throw where they refuse one.
 #pragma once
 
