@@ -5,7 +5,7 @@
 // writing of head.obj. Faults of the library end the run; tools/scripts/fuzz.sh runs this target in
 // libFuzzer's fork mode, which records each and goes on.
 //
-// A text FBX file is read through its rewrite in binary FBX (model_read.h), which must give the
+// A text FBX file is read through its rewrite in binary FBX (model/read.h), which must give the
 // library's scene of the text itself: where the two differ, the input is saved as
 // ROBOT_FUZZ_DIVERGENCES/divergence-PID-N (when that is set) and the process aborts.
 //
@@ -29,8 +29,8 @@
 #include <unistd.h>
 
 #include "import_input.h"
-#include "model_read.h"
-#include "model_steps.h"
+#include "model/read.h"
+#include "model/steps.h"
 #include "robot_import.h"
 #include "scene_text.h"
 

@@ -11,7 +11,7 @@
 #include <meshoptimizer.h>
 
 #include "assets/model.h" // faceCapacity
-#include "model_steps.h"
+#include "model/steps.h"
 
 int main(int argc, char **argv) {
     const bool normals = !(argc == 3 && std::strcmp(argv[1], "--no-normals") == 0);

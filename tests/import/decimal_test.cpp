@@ -11,7 +11,7 @@
 #include <random>
 #include <string>
 
-#include "decimal.h"
+#include "model/decimal.h"
 
 namespace {
 

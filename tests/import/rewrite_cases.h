@@ -1,14 +1,15 @@
-// The import tests of robot-import's rewrite of a text FBX file in the binary form (fbx_text.h):
-// each file of a table is read as robot-import reads it (model_read.h) and by the Open Asset Import Library
-// alone, and the two scenes must be the same, bit for bit (scene_text.h).
+// The import tests of robot-import's rewrite of a text FBX file in the binary form
+// (model/fbx/text.h): each file of a table is read as robot-import reads it (model/read.h) and
+// by the Open Asset Import Library alone, and the two scenes must be the same, bit for bit
+// (scene_text.h).
 #pragma once
 
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
 
-#include "model_read.h"
-#include "model_steps.h"
+#include "model/read.h"
+#include "model/steps.h"
 #include "process.h"
 #include "scene_text.h"
 

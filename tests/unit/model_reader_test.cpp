@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "assets/model.h"
+#include "check/pieces.h"
 #include "endless_fifo.h"
 #include "files.h"
-#include "model_pieces.h"
 #include "working_directory.h"
 
 using namespace std::string_literals;

@@ -42,7 +42,10 @@
 #include <sanitizer/common_interface_defs.h>
 #endif
 
-#include "robot_import.h"
+#include "file_name.h"
+#include "messages.h"
+#include "output_file.h"
+#include "robot_import.h" // exitFailed
 
 namespace {
 

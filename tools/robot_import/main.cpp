@@ -12,9 +12,11 @@
 #include "assets/texture.h" // wallImageFile
 #include "command_line.h"   // argvOf
 #include "guard.h"
+#include "messages.h"
+#include "out_of_memory.h"
 #include "robot_import.h"
 #ifdef ROBOT_IMPORT_READING_FAULTS
-#include "model_read.h"     // setReadingFault
+#include "model/read.h"     // setReadingFault
 #include "reading_faults.h" // the tests' build alone
 #endif
 

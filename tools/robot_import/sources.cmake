@@ -4,22 +4,23 @@
 # viewer's reader (the unit tests link it without the importer's libraries); ROBOT_IMPORT_SOURCES
 # is everything else.
 set(ROBOT_IMPORT_MAIN ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
-set(ROBOT_IMPORT_PIECES ${CMAKE_CURRENT_LIST_DIR}/model_pieces.cpp)
+set(ROBOT_IMPORT_PIECES ${CMAKE_CURRENT_LIST_DIR}/check/pieces.cpp)
 set(ROBOT_IMPORT_SOURCES)
 foreach(file
     # The command line, and what the commands share.
-    output.cpp progress.cpp
+    messages.cpp output_file.cpp out_of_memory.cpp progress.cpp
     # model in a child process of its own, with a time limit.
     guard.cpp
     # model: reading (a text FBX file rewritten as binary), gathering triangles, normals,
     # numbering records, simplifying, writing.
-    model_read.cpp fbx_text.cpp model/fbx/binary_writer.cpp model_import.cpp
-    model_triangles.cpp
-    model_normals.cpp model_records.cpp model_mesh.cpp model_simplify.cpp model_dialect.cpp decimal.cpp
+    model/read.cpp model/fbx/text.cpp model/fbx/binary_writer.cpp model/import.cpp
+    model/triangles.cpp
+    model/normals.cpp model/records.cpp model/mesh.cpp model/simplify.cpp model/dialect.cpp
+    model/decimal.cpp
     # texture.
-    texture_import.cpp
+    texture/import.cpp
     # check: the report, its kinds and words, the files, and the checks of each file.
-    check.cpp check_kinds.cpp check_report.cpp check_wording.cpp check_files.cpp
-    check_text.cpp image_check.cpp model_check.cpp model_line_check.cpp model_store_check.cpp)
+    check/check.cpp check/kinds.cpp check/report.cpp check/wording.cpp check/files.cpp
+    check/text.cpp check/image.cpp check/model.cpp check/line_check.cpp check/store_check.cpp)
   list(APPEND ROBOT_IMPORT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/${file})
 endforeach()
