@@ -1,5 +1,5 @@
-// A text FBX file read through its rewrite in the binary form (model/fbx/text.h, model/read.h) gives
-// the scene that the Open Asset Import Library gives from the text itself: the same meshes,
+// A text FBX file read through its rewrite in the binary form (model/fbx/text.h, model/read.h)
+// gives the scene that the Open Asset Import Library gives from the text itself: the same meshes,
 // bit for bit, the same materials and textures. Where the rewrite is not made, or the library
 // does not read it as it reads the text, the text is read as it is: the same scene again, or the
 // library's own reason for refusing it.

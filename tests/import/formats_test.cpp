@@ -420,8 +420,7 @@ TEST_P(DamagedArchive, CostsWhatTheLibrarysReadingCosts) {
     }
     // (The library's own words may come first: its assertion's, where it aborts.)
     EXPECT_EQ(damaged.run.status, 1);
-    EXPECT_EQ(lastLine(damaged.run.err).rfind("robot-import: tet.zae: ", 0), 0u)
-        << damaged.run.err;
+    EXPECT_EQ(lastLine(damaged.run.err).rfind("robot-import: tet.zae: ", 0), 0u) << damaged.run.err;
     EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"sound.zae", "tet.zae"}));
 }
 
@@ -436,9 +435,9 @@ INSTANTIATE_TEST_SUITE_P(
         // A large file beside the document, which the model does not use.
         ArchiveCase{"LargeUnusedEntry",
                     [] {
-                        return std::vector<ZipEntry>{{"tet.dae", collada()},
-                                                     {"unused.bin",
-                                                      std::string(unusedEntryBytes, 'u')}};
+                        return std::vector<ZipEntry>{
+                            {"tet.dae", collada()},
+                            {"unused.bin", std::string(unusedEntryBytes, 'u')}};
                     },
                     true}),
     [](const testing::TestParamInfo<ArchiveCase> &info) { return std::string(info.param.name); });
@@ -448,8 +447,8 @@ INSTANTIATE_TEST_SUITE_P(
 // report in the sanitizer build.
 TEST(ColladaIndex, OfTheSmallestIntegerIsTheLibrarys) {
     const TempDir dir;
-    writeFile(dir.file("tet.dae"), colladaOf(numbers(false), corners.size(),
-                                             "-2147483648 " + numbers(true).substr(2)));
+    writeFile(dir.file("tet.dae"),
+              colladaOf(numbers(false), corners.size(), "-2147483648 " + numbers(true).substr(2)));
 
     const ToolRun run = runImport({"model", "tet.dae"}, dir.path());
 

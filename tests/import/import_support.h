@@ -26,12 +26,11 @@ struct ToolRun {
 ToolRun runImport(const std::vector<std::string> &args, const std::string &workDir,
                   const Environment &environment = {});
 
-// Runs robot-import (or `program`, when given: another build of it) like runImport, but with its standard
-// error on a terminal: a pseudo-terminal that passes the bytes as written (no newline
+// Runs robot-import (or `program`, when given: another build of it) like runImport, but with its
+// standard error on a terminal: a pseudo-terminal that passes the bytes as written (no newline
 // translation). `err` is all that it wrote there.
 ToolRun runImportOnTerminal(const std::vector<std::string> &args, const std::string &workDir,
-                            const Environment &environment = {},
-                            const char *program = nullptr);
+                            const Environment &environment = {}, const char *program = nullptr);
 
 // The names of the files in `dir`, sorted, hidden ones included.
 std::vector<std::string> filesIn(const std::string &dir);

@@ -258,10 +258,10 @@ TEST_P(LibraryFaultOnATerminal, ClearsTheProgressLine) {
     const TempDir dir;
     writeFile(dir.file(c.file), c.write());
 
-    const ToolRun run = runImportOnTerminal(
-        {"model", c.file, "--time-limit", std::to_string(c.limit)}, dir.path(),
-        {{"ROBOT_IMPORT_PROGRESS_DELAY", "0"}, {"ROBOT_IMPORT_FAULT", c.fault}},
-        ROBOT_IMPORT_FAULTS_BINARY);
+    const ToolRun run =
+        runImportOnTerminal({"model", c.file, "--time-limit", std::to_string(c.limit)}, dir.path(),
+                            {{"ROBOT_IMPORT_PROGRESS_DELAY", "0"}, {"ROBOT_IMPORT_FAULT", c.fault}},
+                            ROBOT_IMPORT_FAULTS_BINARY);
 
     ASSERT_TRUE(run.exited) << run.err;
     EXPECT_EQ(run.status, 1);

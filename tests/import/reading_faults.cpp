@@ -51,9 +51,9 @@ struct Fault {
     void (*make)();
 };
 
-constexpr Fault faults[] = {{"hang", hang},           {"crash", crash},
-                            {"abort", abortNow},      {"memory", runOutOfMemory},
-                            {"exit", exitUnsaid},     {"exit-at-end", failAtExit}};
+constexpr Fault faults[] = {{"hang", hang},       {"crash", crash},
+                            {"abort", abortNow},  {"memory", runOutOfMemory},
+                            {"exit", exitUnsaid}, {"exit-at-end", failAtExit}};
 
 } // namespace
 

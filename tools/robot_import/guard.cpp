@@ -2,9 +2,10 @@
 // that closes when the child ends, killed past the limit, and every end of it but a success
 // told in one line. Through the pipe the child names the temporary files of its outputs and,
 // once its work returned, the status it returned; the parent renames the outputs into place
-// only when the child then exited with that status. The child inherits standard output and error, so that what it says reaches the user as
-// it would without the guard, byte for byte. The browser build, which has no processes, runs
-// the work itself: the one place that tells the two apart is the #ifdef __EMSCRIPTEN__ below.
+// only when the child then exited with that status. The child inherits standard output and error,
+// so that what it says reaches the user as it would without the guard, byte for byte. The browser
+// build, which has no processes, runs the work itself: the one place that tells the two apart is
+// the #ifdef __EMSCRIPTEN__ below.
 #include "guard.h"
 
 #include <algorithm>
@@ -19,11 +20,11 @@
 #include <filesystem>
 #include <poll.h>
 #include <set>
-#include <vector>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 #ifdef __linux__
 #include <sys/prctl.h> // PR_SET_PDEATHSIG
 #endif
