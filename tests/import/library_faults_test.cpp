@@ -241,7 +241,9 @@ TEST_P(LibraryFault, IsToldInOneLineAndNothingIsWritten) {
     EXPECT_EQ(run.err, c.line);
     EXPECT_EQ(run.out, c.out);
     EXPECT_EQ(readFile(dir.file("head.obj")), earlierModel);
-    EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{c.file, "head.obj"}));
+    std::vector<std::string> files = {c.file, "head.obj"};
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(filesIn(dir.path()), files);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LibraryFault, testing::ValuesIn(faultCases),
