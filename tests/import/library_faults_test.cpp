@@ -205,7 +205,7 @@ const FaultCase faultCases[] = {
     {"ExitFailsAtTheEnd", "exit-at-end", "tri.obj", triangle, longTimeLimit,
      "robot-import: tri.obj: the model library ended with exit status 23"
      " while reading it: the file is damaged, or uses a form of OBJ that it cannot read\n",
-     "head.obj: 3 vertices, 1 triangle; centred, 200 units tall\n"},
+     "head.obj: 3 vertices, 1 texture vertex, 1 normal, 1 triangle; centred, 200 units tall\n"},
     {"PlyHang", "", "endless.ply", plyWithoutEndHeader, testTimeLimit,
      "robot-import: endless.ply: the model library ran past the time limit of 3 s while reading "
      "it: the file is damaged, or uses a form of PLY that it cannot read (--time-limit sets "
