@@ -1,6 +1,6 @@
 // Where the Open Asset Import Library's memory goes when robot-import model reads a file: the
 // file read with no steps, as robot-import hands it to the library (a text FBX or a Collada file
-// through its rewrite: model_read.h), then each of robot-import's import steps applied one at
+// through its rewrite: model/read.h), then each of robot-import's import steps applied one at
 // a time, in the order the library runs them. For each: the memory the program holds after it (the
 // C library's heap in use) and the peak it reached during it (the process's peak resident size,
 // reset before each), in bytes a triangle of the result. Usage: import_bench_steps MODEL

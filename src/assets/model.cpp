@@ -228,6 +228,7 @@ void readModel(int slot, FILE *file) {
 }
 
 void loadModel() {
+    // Stays: the tests and the replica (bench/replica*) hold the frame's calls call for call.
     for (int slot = loadedSlot; slot <= loadedSlot; slot++) {
         FILE *file = std::fopen(modelFiles[slot], "r");
         if (file == nullptr) {

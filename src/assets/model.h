@@ -14,6 +14,7 @@
 constexpr const char *headModelFile = "head.obj";
 
 // Two model slots, 0 and 1; the program loads slot 1 only.
+// Stays: the tests and the replica (bench/replica*) hold the frame's calls call for call.
 constexpr int modelSlotCount = 2;
 constexpr int loadedSlot = 1;
 

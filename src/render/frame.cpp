@@ -67,6 +67,7 @@ void drawGround() {
     glDisable(GL_LIGHTING);
     drawQuad(roomFloor);
 
+    // Stays: the tests and the replica (bench/replica*) hold the frame's calls call for call.
     glEnable(GL_TEXTURE_2D);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
     glBindTexture(GL_TEXTURE_2D, textures[2]);
@@ -74,6 +75,7 @@ void drawGround() {
         drawQuad(quad);
     }
 
+    // Stays: the tests and the replica (bench/replica*) hold the frame's calls call for call.
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_LIGHTING);
 }
@@ -87,6 +89,7 @@ static int advanceSpin(int angle, int direction) {
 }
 
 void drawObject1() {
+    // Stays: the tests and the replica (bench/replica*) hold the frame's calls call for call.
     glEnable(GL_LIGHTING);
     glPushMatrix();
     // From the room's offset to the robot's centre; the model's units are a twentieth of the

@@ -11,10 +11,12 @@ static void sendCorner(const float *normal, const float *texture, const float *p
 }
 
 void compileModelList() {
+    // Stays: the tests and the replica (bench/replica*) hold the frame's calls call for call.
     for (int slot = loadedSlot; slot <= loadedSlot; slot++) {
         // Compiled only: nothing is drawn now.
         glNewList(modelList, GL_COMPILE);
         // Normals are handed over as stored; OpenGL brings them to unit length when drawing.
+        // Stays: the tests and the replica (bench/replica*) hold the frame's calls call for call.
         glEnable(GL_NORMALIZE);
         glBegin(GL_TRIANGLES);
         walkModel(slot, sendCorner);

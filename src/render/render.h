@@ -9,9 +9,11 @@
 // ---------------------------------------------------------------------------------------------
 
 // The one display list of the program: the robot's mesh, compiled once at start-up.
+// Stays: the tests and the replica (bench/replica*) hold the frame's calls call for call.
 constexpr GLuint modelList = 8;
 
 // Number of texture names created at start-up; the floor uses entry 1, walls and ceiling entry 2.
+// Stays: the tests and the replica (bench/replica*) hold the frame's calls call for call.
 constexpr int textureCount = 4;
 
 // Degrees that a turning axis advances with every drawn frame.

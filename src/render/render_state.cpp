@@ -37,5 +37,6 @@ void setupRenderState() {
 
     // Normals are brought to unit length after transformation, so the robot's brightness does
     // not depend on its scale or on the length of the normals in the model file.
+    // Stays: the tests and the replica (bench/replica*) hold the frame's calls call for call.
     glEnable(GL_NORMALIZE);
 }

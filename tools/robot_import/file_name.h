@@ -1,5 +1,6 @@
-// How robot-import tells a file's kind by its name, as the Open Asset Import Library does: by
-// its ending, whatever the case of its letters.
+// A path taken apart, the one place that does it: its directory, its name, and its name's
+// ending, which tells a file's kind as the Open Asset Import Library tells it (by the ending,
+// whatever the case of its letters).
 #pragma once
 
 #include <cstring>
@@ -8,6 +9,29 @@
 // ---------------------------------------------------------------------------------------------
 // Functions
 // ---------------------------------------------------------------------------------------------
+
+// The directory of `path`: "." for a bare name, "/" for a name in the root.
+inline std::string directoryOf(const std::string &path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The name of `path` without its directory: "head.glb" for "models/head.glb".
+inline std::string nameOf(const std::string &path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The ending of `path`'s name after its last dot, as written: "Glb" for "models/head.Glb";
+// empty when the name has no dot or ends with one.
+inline std::string endingOf(const std::string &path) {
+    const std::string name = nameOf(path);
+    const size_t dot = name.rfind('.');
+    return dot == std::string::npos ? "" : name.substr(dot + 1);
+}
 
 // Whether `name` ends with `suffix` (in lower case: ".dae"), in any case of its letters.
 inline bool endsWith(const std::string &name, const char *suffix) {

@@ -12,7 +12,13 @@
 #include "assets/texture.h" // wallImageFile
 #include "command_line.h"   // argvOf
 #include "guard.h"
+#include "messages.h"
+#include "out_of_memory.h"
 #include "robot_import.h"
+#ifdef ROBOT_IMPORT_READING_FAULTS
+#include "model/read.h"     // setReadingFault
+#include "reading_faults.h" // the tests' build alone
+#endif
 
 namespace {
 
@@ -291,6 +297,9 @@ int runCheck(const std::vector<std::string> &args) {
 } // namespace
 
 int main(int argc, char **argv) {
+#ifdef ROBOT_IMPORT_READING_FAULTS
+    setReadingFault(readingFaultFromEnvironment());
+#endif
     const std::vector<std::string> args(argv + (argc > 1 ? 2 : argc), argv + argc);
     if (argc < 2) {
         return usageError("which command: model, texture or check?");

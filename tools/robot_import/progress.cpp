@@ -43,8 +43,6 @@ constexpr std::chrono::milliseconds tickInterval{100};
 // The longest step text shown, in characters: the line stays within 80 columns.
 constexpr size_t maxStepLength = 50;
 
-const char *const eraseLine = "\r\033[K";
-
 #ifdef __EMSCRIPTEN__
 // How often, at most, the page is told how far a step is (its start and end are told at once):
 // its line then moves several times a second without a message for each of a step's reports.

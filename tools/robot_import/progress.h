@@ -11,6 +11,17 @@
 #include <string>
 #include <thread>
 
+// ---------------------------------------------------------------------------------------------
+// Constants
+// ---------------------------------------------------------------------------------------------
+
+// What clears a terminal's line: a carriage return, and "erase to the end of the line".
+constexpr const char *eraseLine = "\r\033[K";
+
+// ---------------------------------------------------------------------------------------------
+// Types
+// ---------------------------------------------------------------------------------------------
+
 class Progress {
   public:
     // Shows a step once it has run `ROBOT_IMPORT_PROGRESS_DELAY` seconds (default 1; 0 shows

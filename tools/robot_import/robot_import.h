@@ -2,7 +2,6 @@
 // viewer reads, "head.obj" and "wall7.bmp", and the check of what the viewer will make of them.
 #pragma once
 
-#include <functional>
 #include <string>
 
 // ---------------------------------------------------------------------------------------------
@@ -52,41 +51,3 @@ int importTexture(const std::string &input, const std::string &output,
 // standard output what the viewer will show. Returns exitDone when both files are fine and
 // exitFailed when the viewer would not show them as they mean.
 int checkAssets(const std::string &dir);
-
-// ---------------------------------------------------------------------------------------------
-// Shared helpers
-// ---------------------------------------------------------------------------------------------
-
-// A count written with thousands separators: 19,999.
-std::string withCommas(long long count);
-
-// "1 vertex", "2 vertices": the count with thousands separators and the noun in the right
-// number.
-std::string counted(long long count, const char *one, const char *many);
-
-// Prints "robot-import: `message`" on standard error: why a command failed, or what the user
-// should know of its work (a model simplified, a picture's transparency left out).
-void tellUser(const std::string &message);
-
-// Runs `work`, a command's conversion of `input`, and returns its exit status; when memory runs
-// out in it (in the library's reading or in robot-import's own work), tells the user so in one
-// line that names `input` instead, and returns exitFailed. A failure of the library's reading
-// that is its memory running out is passed on by throwing std::bad_alloc (memoryRanOut).
-int withinMemory(const std::string &input, const std::function<int()> &work);
-
-// Whether the library's error `error` (its reading failed) is its memory running out.
-bool memoryRanOut(const std::string &error);
-
-// Checks, before any work, that `input` is a regular file that can be read and that `output`
-// is not the same file (nor a directory). Tells the user why and returns false when it is not so.
-bool checkInputAndOutput(const std::string &input, const std::string &output);
-
-// The directory of `path` ("." for a bare name), and the start of the names of the temporary
-// files that writeOutput makes there for it: ".NAME." followed by six characters.
-std::string directoryOf(const std::string &path);
-std::string temporaryPrefixOf(const std::string &path);
-
-// Writes `bytes` to `path` through a temporary file in the same directory, renamed over `path`
-// only once everything is written, so that a failure leaves no partial file and whatever
-// `path` held before stays as it was. Tells the user why and returns false on failure.
-bool writeOutput(const std::string &path, const std::string &bytes);

@@ -10,6 +10,7 @@
 #include "assets/texture.h" // wallImageFile
 #include "check/check.h"
 #include "check/report.h"
+#include "messages.h"
 #include "robot_import.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "check/report.h"
 #include "check/wording.h"
 #include "little_endian.h"
-#include "robot_import.h" // withCommas
+#include "messages.h" // withCommas
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "check/text.h"
 #include "check/wording.h"
-#include "robot_import.h" // counted
+#include "messages.h" // counted
 
 namespace {
 
@@ -34,7 +34,7 @@ bool looksLikeRecord(const std::string &text, bool upperCase) {
 // it stores are not the ones written (so that they are not reported again as out of range).
 bool checkFaceLine(Report &report, const std::string &file, long line, const std::string &text) {
     if (text.size() > 1 && !isBlank(text[1])) {
-        report.add(FindingKind::faceNoBlank, file, line, {quoted(text)});
+        report.add(FindingKind::faceNoBlank, file, line, {shownLine(text)});
         return true;
     }
     const std::vector<std::string> corners = words(text.substr(1));
@@ -67,7 +67,7 @@ void checkRecordLine(ModelPass &pass, const Piece &piece) {
         const char second = text.size() > 1 ? text[1] : '\0';
         if (!(isBlank(second) || second == '\0' || second == '-' || second == '+' ||
               second == '.' || std::isdigit(static_cast<unsigned char>(second)) != 0)) {
-            report.add(FindingKind::vertexOther, pass.file, pass.line, {quoted(text)});
+            report.add(FindingKind::vertexOther, pass.file, pass.line, {shownLine(text)});
         } else if (piece.reported.stored && piece.reported.fields < 3) {
             report.add(FindingKind::vertexNumbers, pass.file, pass.line);
         }
@@ -139,12 +139,12 @@ void checkIgnoredLine(Report &report, const std::string &file, long line,
     const std::string trimmed = content.substr(start);
     if (start > 0 && looksLikeRecord(trimmed, false)) {
         report.add(FindingKind::indented, file, line,
-                   {quoted(content), content[0] == ' ' || content[0] == '\t'
-                                         ? "with a blank"
-                                         : "with a byte-order mark"});
+                   {shownLine(content), content[0] == ' ' || content[0] == '\t'
+                                            ? "with a blank"
+                                            : "with a byte-order mark"});
     } else if (std::isupper(static_cast<unsigned char>(content[0])) != 0 &&
                looksLikeRecord(content, true)) {
-        report.add(FindingKind::upperCase, file, line, {quoted(content)});
+        report.add(FindingKind::upperCase, file, line, {shownLine(content)});
     }
 }
 

@@ -1,6 +1,6 @@
 // robot-import check of the model file: the viewer's own reader takes it piece by piece, and
-// this check says what it did with each line (model_line_check.h), then looks at what it stored
-// (model_store_check.h), and adds its own notes on what the author of a file may have meant.
+// this check says what it did with each line (line_check.h), then looks at what it stored
+// (store_check.h), and adds its own notes on what the author of a file may have meant.
 #include <cstdio>
 #include <string>
 
@@ -11,7 +11,7 @@
 #include "check/pieces.h" // readModelPieces
 #include "check/report.h"
 #include "check/store_check.h"
-#include "robot_import.h" // counted
+#include "messages.h" // counted
 
 void checkModel(Report &report, const std::string &path, const std::string &file) {
     FileStatus status;

@@ -6,7 +6,7 @@
 #include <climits>
 #include <cstdio>
 
-#include "robot_import.h" // counted
+#include "messages.h" // counted
 
 void Report::add(FindingKind kind, const std::string &file, long line,
                  const std::vector<std::string> &particulars) {

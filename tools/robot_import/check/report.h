@@ -33,7 +33,7 @@ struct KindFindings {
     long more = 0; // findings of this kind beyond those shown
 };
 
-// The findings, by kind (check_kinds.h), each printed with its kind's label, problem or note,
+// The findings, by kind (kinds.h), each printed with its kind's label, problem or note,
 // and its kind's tag: "head.obj:12: problem: a face with 4 corners: ... [face-corners]".
 class Report {
   public:

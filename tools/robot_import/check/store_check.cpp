@@ -8,7 +8,7 @@
 
 #include "assets/model.h" // the store
 #include "check/wording.h"
-#include "robot_import.h" // withCommas
+#include "messages.h" // withCommas
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cctype>
 #include <cstdio>
 
-#include "robot_import.h" // counted, withCommas
+#include "messages.h" // counted, withCommas
 
 const char *kindName(ModelPieceKind kind) {
     switch (kind) {
@@ -19,7 +19,7 @@ const char *kindName(ModelPieceKind kind) {
     return "nothing";
 }
 
-std::string quoted(const std::string &line) {
+std::string shownLine(const std::string &line) {
     std::string text;
     for (const char c : line) {
         if (c == '\r' || c == '\n') {

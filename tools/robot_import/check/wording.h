@@ -28,7 +28,7 @@ const char *kindName(ModelPieceKind kind);
 
 // The line shown in a message, quoted: at most 40 characters, without its line end, and a "?"
 // for each character that cannot be shown.
-std::string quoted(const std::string &line);
+std::string shownLine(const std::string &line);
 
 // What the viewer does with a line longer than a piece whose first piece is of kind `kind`,
 // when the first later piece that it takes for a record is of kind `restKind`: "takes only the

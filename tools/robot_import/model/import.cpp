@@ -1,10 +1,9 @@
 // robot-import model: reads a model in any format that the Open Asset Import Library reads,
 // and writes it in the viewer's dialect of OBJ (triangles, every corner v/vt/vn, numbered from
 // 1, an "@" line at the end), centred on the origin, 200 units tall, within the viewer's
-// capacity: the file read (model_read.h: a text FBX or Collada file through its rewrite), the
-// triangles gathered (model_triangles.h), normals made where the file has none
-// (model_normals.h), the records numbered (model_records.h), the model simplified to fit
-// (model_simplify.h) and written (model_dialect.h).
+// capacity: the file read (read.h: a text FBX file through its rewrite), the triangles gathered
+// (triangles.h), normals made where the file has none (normals.h), the records numbered
+// (records.h), the model simplified to fit (simplify.h) and written (dialect.h).
 #include <algorithm>
 #include <cstdio>
 #include <new>
@@ -13,6 +12,8 @@
 
 #include <assimp/ProgressHandler.hpp>
 
+#include "file_name.h"
+#include "messages.h"
 #include "model/decimal.h"
 #include "model/dialect.h"
 #include "model/mesh.h"
@@ -21,6 +22,8 @@
 #include "model/simplify.h"
 #include "model/steps.h"
 #include "model/triangles.h"
+#include "out_of_memory.h"
+#include "output_file.h"
 #include "progress.h"
 #include "robot_import.h"
 
@@ -70,8 +73,7 @@ bool importScene(const std::string &input, const ModelOptions &options, Progress
         // The importer owns the handler and deletes it.
         auto *reading = new ReadingProgress(progress);
         importer.SetProgressHandler(reading);
-        const size_t slash = input.rfind('/');
-        progress.begin("reading " + (slash == std::string::npos ? input : input.substr(slash + 1)));
+        progress.begin("reading " + nameOf(input));
         // The library's reading shows up to half way (as it counts it), the placing of the meshes
         // with it; its steps on the model at its working size, whatever the file's units
         // (toWorkingSize says why), go on from there.

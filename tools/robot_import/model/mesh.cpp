@@ -1,7 +1,7 @@
 // robot-import model's data: whether a model fits in the viewer, and its size in words.
 #include "model/mesh.h"
 
-#include "robot_import.h" // counted
+#include "messages.h" // counted
 
 bool fits(const Mesh &mesh) {
     return mesh.positions.size() <= vertexLimit && mesh.texcoords.size() <= vertexLimit &&

@@ -105,7 +105,7 @@ Mesh buildMesh(ImportedTriangles &&source, const Placement &placement, DecimalKe
         for (size_t i = 0; i < positionKeys.size(); i++) {
             positionKeys[i] = keyOf(keys, placed(placement, source.positions[i]));
         }
-        // The library's test of area is not used (model_steps.h): this one is of the model as
+        // The library's test of area is not used (steps.h): this one is of the model as
         // it is written.
         dropFlatTriangles(positionKeys, source.corners);
         positions = numberRecords(positionKeys, corners.data(), corners.size(), positionOf);

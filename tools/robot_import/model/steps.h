@@ -16,8 +16,8 @@
 // degenerate triangles. (Normals where the file has none are made by the importer itself,
 // after the model is turned and scaled: see makeMissingNormals.) The library's step that joins
 // identical vertices is left out: the importer numbers its records by how they print anyway,
-// and that step held about 1.4 KB a triangle at its peak (a copy of every vertex with room for
-// all its attributes, in a hash table), more than all the rest of the import.
+// and that step was the peak of the whole import (a copy of every vertex with room for all its
+// attributes, in a hash table; its bytes a triangle: docs/performance.md, "The join is gone").
 constexpr unsigned modelImportSteps = aiProcess_Triangulate | aiProcess_PreTransformVertices |
                                       aiProcess_SortByPType | aiProcess_FindDegenerates |
                                       aiProcess_FindInvalidData | aiProcess_ValidateDataStructure;
@@ -47,7 +47,7 @@ constexpr float simplifyError = 1.0f;
 // `creaseAngle`. Not by their area: the library's test of it drops every triangle under
 // 0.000001 square units as the file gives them, all of a model made in metres or of many
 // millions of triangles; robot-import drops instead the triangles without area as it writes
-// them (model_records.h).
+// them (records.h).
 inline void setModelImportProperties(Assimp::Importer &importer) {
     importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE,
                                 aiPrimitiveType_POINT | aiPrimitiveType_LINE);

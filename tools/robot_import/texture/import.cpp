@@ -11,6 +11,8 @@
 #include <stb_image_resize.h> // stbir_resize_uint8_srgb
 
 #include "bmp_header.h"
+#include "messages.h"
+#include "output_file.h"
 #include "robot_import.h"
 
 namespace {

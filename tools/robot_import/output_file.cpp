@@ -1,16 +1,18 @@
-// Messages, and the safe writing of an output file: checked against its input first, written
-// to a temporary file beside it, and renamed into place only when complete.
+// The safe writing of an output file: checked against its input first, written to a temporary
+// file beside it, and renamed into place only when complete.
+#include "output_file.h"
+
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <new>
-#include <stdexcept>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "robot_import.h"
+#include "file_name.h"
+#include "messages.h"
 
 namespace {
 
@@ -21,6 +23,14 @@ namespace {
 // Permissions of a new output file before the umask: readable and writable by all, as a file
 // made by an ordinary redirection would be.
 constexpr mode_t outputPermissions = 0666;
+
+// ---------------------------------------------------------------------------------------------
+// State
+// ---------------------------------------------------------------------------------------------
+
+// Where writeOutput names the temporary files it leaves for another process to rename
+// (handOutputsTo), or -1: it renames them itself.
+int handOverFd = -1;
 
 // ---------------------------------------------------------------------------------------------
 // Functions
@@ -56,48 +66,8 @@ bool writeAll(int fd, const std::string &bytes) {
 
 } // namespace
 
-std::string directoryOf(const std::string &path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 std::string temporaryPrefixOf(const std::string &path) {
-    const size_t slash = path.rfind('/');
-    return "." + (slash == std::string::npos ? path : path.substr(slash + 1)) + ".";
-}
-
-std::string withCommas(long long count) {
-    std::string digits = std::to_string(count < 0 ? -count : count);
-    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) {
-        digits.insert(static_cast<size_t>(at), ",");
-    }
-    return count < 0 ? "-" + digits : digits;
-}
-
-std::string counted(long long count, const char *one, const char *many) {
-    return withCommas(count) + " " + (count == 1 ? one : many);
-}
-
-void tellUser(const std::string &message) {
-    std::fprintf(stderr, "%s: %s\n", programName, message.c_str());
-}
-
-int withinMemory(const std::string &input, const std::function<int()> &work) {
-    try {
-        return work();
-    } catch (const std::bad_alloc &) {
-    } catch (const std::length_error &) {
-    }
-    // The page's converter recognises these words, and adds its own memory's size.
-    tellUser(input + ": ran out of memory while converting it");
-    return exitFailed;
-}
-
-bool memoryRanOut(const std::string &error) {
-    return error == std::bad_alloc().what();
+    return "." + nameOf(path) + ".";
 }
 
 bool checkInputAndOutput(const std::string &input, const std::string &output) {
@@ -145,6 +115,23 @@ bool writeOutput(const std::string &path, const std::string &bytes) {
         tellUser(path + ": cannot write: " + std::strerror(error));
         return false;
     }
+    if (handOverFd < 0) {
+        return placeOutput(temporary, path);
+    }
+    if (!writeAll(handOverFd, "T" + temporary + '\0')) {
+        const int error = errno;
+        unlink(temporary.c_str());
+        tellUser(path + ": cannot write: " + std::strerror(error));
+        return false;
+    }
+    return true;
+}
+
+void handOutputsTo(int fd) {
+    handOverFd = fd;
+}
+
+bool placeOutput(const std::string &temporary, const std::string &path) {
     if (rename(temporary.c_str(), path.c_str()) != 0) {
         const int error = errno;
         unlink(temporary.c_str());
