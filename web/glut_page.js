@@ -44,25 +44,58 @@ mergeInto(LibraryManager.library, {
   // waits for the browser's next animation frame, which adds up to a display refresh (17 ms
   // at 60 Hz) to every 50 ms period of the program's timer: some 17 frames a second, not 20.
   // The browser shows what was drawn at its next refresh either way.
-  glutPostRedisplay__deps: ['$GLUT', '$Browser'],
+  glutPostRedisplay__deps: ['$GLUT', '$pageMainLoopIteration'],
   glutPostRedisplay: function() {
     if (GLUT.displayFunc && !GLUT.requestedAnimationFrame) {
       GLUT.requestedAnimationFrame = true;
       setTimeout(function() {
         GLUT.requestedAnimationFrame = false;
-        Browser.mainLoop.runIter(function() {
+        pageMainLoopIteration(function() {
           {{{ makeDynCall('v', 'GLUT.displayFunc') }}}();
         });
       }, 0);
     }
   },
 
+  // Runs `func` as one iteration of emscripten's main loop, as emscripten's GLUT runs its
+  // display function: not after the program has aborted, between the page's pre- and
+  // post-iteration hooks, with the program's exit and errors handled. Emscripten 3.1.6
+  // (Debian 12, Ubuntu 24.04) keeps its main loop in Browser.mainLoop; emscripten moved it into
+  // a library object of its own, MainLoop ($MainLoop), before 3.1.69 (Debian 13). Chosen when
+  // the page is linked, by whether emscripten's JavaScript library has $MainLoop (its library
+  // preprocessor sees the library loaded so far), which holds for any version between too.
+  // (3.1.69 warns at the link that $MainLoop is internal to emscripten: it is, hence the choice.)
+#if LibraryManager.library.$MainLoop
+  $pageMainLoopIteration__deps: ['$MainLoop'],
+  $pageMainLoopIteration: function(func) {
+    MainLoop.runIter(func);
+  },
+#else
+  $pageMainLoopIteration__deps: ['$Browser'],
+  $pageMainLoopIteration: function(func) {
+    Browser.mainLoop.runIter(func);
+  },
+#endif
+
   // exit() ends the program for good, as it ends the process on the desktop: the runtime shuts
   // down (GLUT takes its event listeners off the page), nothing more is drawn, and the page
   // hears of it through Module.onExit. Without this, GLUT's pending timer would keep the
-  // runtime, and the drawing, going after exit().
+  // runtime, and the drawing, going after exit(). It does what emscripten_force_exit does. In
+  // emscripten 3.1.6 (Debian 12) that calls the runtime's exit, not this one, and is called
+  // here; in 3.1.69 (Debian 13) it calls this exit() (so calling it here would recurse until
+  // the stack ran out), and its two steps are taken here instead: the runtime's keep-alive
+  // cleared, then exitJS, the runtime's exit. Chosen when the page is linked, by whether
+  // emscripten's JavaScript library has those two.
+#if LibraryManager.library.$exitJS && LibraryManager.library._emscripten_runtime_keepalive_clear
+  exit__deps: ['$exitJS', '_emscripten_runtime_keepalive_clear'],
+  exit: function(status) {
+    __emscripten_runtime_keepalive_clear();
+    exitJS(status);
+  },
+#else
   exit__deps: ['emscripten_force_exit'],
   exit: function(status) {
     _emscripten_force_exit(status);
   },
+#endif
 });
