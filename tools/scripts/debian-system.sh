@@ -133,8 +133,19 @@ mount_once /dev/pts --bind /dev/pts
 mount_once /sys --rbind /sys
 mount_once /tmp -t tmpfs tmpfs
 
+# The certificate authorities this machine trusts beside Debian's own (a network's proxy, say)
+# are trusted inside too, so that apt, git and npm reach what they reach here.
+if [ -d /usr/local/share/ca-certificates ]; then
+    mkdir -p "$root/usr/local/share/ca-certificates"
+    cp -r /usr/local/share/ca-certificates/. "$root/usr/local/share/ca-certificates/"
+    chroot "$root" update-ca-certificates >/dev/null 2>&1 || true
+fi
+trusted=""
+[ -z "${NODE_EXTRA_CA_CERTS:-}" ] || trusted=NODE_EXTRA_CA_CERTS=/etc/ssl/certs/ca-certificates.crt
+
 status=0
 chroot "$root" env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 TERM=dumb \
+    ${trusted:+"$trusted"} CI="${CI:-}" \
     bash -c 'cd "$1" || exit 1
              if command -v ccache >/dev/null 2>&1; then
                  export CCACHE_BASEDIR="$1" CMAKE_C_COMPILER_LAUNCHER=ccache \

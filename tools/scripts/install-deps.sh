@@ -95,8 +95,9 @@ group_packages() {
     engines) echo "firefox-esr webkit2gtk-driver xvfb" ;;
     # robot-import in the page: its libraries' sources from Debian's archive (apt-get source
     # and dpkg-source, which unpacks .tar.bz2 and .tar.xz; patch), and the header-only libraries
-    # it is built with (utf8cpp for assimp, stb).
-    web-import) echo "dpkg-dev bzip2 xz-utils patch libutfcpp-dev libstb-dev" ;;
+    # it is built with (utf8cpp for assimp, stb; RapidJSON for assimp 5.4's glTF reader, whose
+    # Debian source no longer carries its own copy).
+    web-import) echo "dpkg-dev bzip2 xz-utils patch libutfcpp-dev libstb-dev rapidjson-dev" ;;
     # npm, for the browser tests' packages: Debian ships it apart from Node.js (other builds of
     # Node.js bring their own, and the web targets ask for this group only when npm is missing).
     npm) echo "npm" ;;
