@@ -1,6 +1,6 @@
-// A path taken apart, the one place that does it: its directory, its name, and its name's
-// ending, which tells a file's kind as the Open Asset Import Library tells it (by the ending,
-// whatever the case of its letters).
+// A path taken apart and put together, the one place that does it: its directory, its name,
+// its name's ending (which tells a file's kind as the Open Asset Import Library tells it: by the
+// ending, whatever the case of its letters), and a name in a directory.
 #pragma once
 
 #include <cstring>
@@ -17,6 +17,15 @@ inline std::string directoryOf(const std::string &path) {
         return ".";
     }
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The path of the file `name` in the directory `dir`: "dir/name", or just "name" for the
+// current directory.
+inline std::string inDirectory(const std::string &dir, const std::string &name) {
+    if (dir == "." || dir == "./") {
+        return name;
+    }
+    return dir.back() == '/' ? dir + name : dir + "/" + name;
 }
 
 // The name of `path` without its directory: "head.glb" for "models/head.glb".
