@@ -5,9 +5,8 @@
 // writing of head.obj. Faults of the library end the run; tools/scripts/fuzz.sh runs this target in
 // libFuzzer's fork mode, which records each and goes on.
 //
-// A text FBX file is read through its rewrite in binary FBX, and a Collada file, zipped or not,
-// through its rewrite with repeated records shared (model_read.h); each must give the library's
-// scene of the text itself: where the two differ, the input is saved as
+// A text FBX file is read through its rewrite in binary FBX (model/read.h), which must give the
+// library's scene of the text itself: where the two differ, the input is saved as
 // ROBOT_FUZZ_DIVERGENCES/divergence-PID-N (when that is set) and the process aborts.
 //
 // A watchdog of its own backs libFuzzer's -timeout: that one runs in a signal handler, which
@@ -181,7 +180,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     startWatching(data, size);
     (void)importModel(model, output, ModelOptions{});
-    if (input.extension == "fbx" || input.extension == "dae" || input.extension == "zae") {
+    if (input.extension == "fbx") {
         compareRewrite(model, data, size);
     }
     runningNumber = 0;

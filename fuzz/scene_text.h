@@ -1,7 +1,7 @@
 // A scene of the Open Asset Import Library as text, to compare two readings of one file: every
 // mesh's vertices, normals and first texture coordinates (bit for bit), faces and material, and
 // every material's name, diffuse colour and diffuse texture. Used by fuzz_import and the import
-// tests, which compare a text FBX or Collada file's scene through its rewrite with its scene from
+// tests, which compare a text FBX file's scene through its rewrite with its scene from
 // the text.
 #pragma once
 

@@ -1,16 +1,12 @@
-// The benchmark's binary FBX writer (fbx_binary.h). A binary FBX file is a header, a list of
-// records and an empty record that ends the list. Each record is its end's offset in the file,
-// its number of properties and their length in bytes (three 32-bit words in version 7400), its
-// name (a length byte, then the name), its properties (each a type code and its value), then
-// its nested records, ended by an empty record of 13 zero bytes when it has any. Every number
-// is little-endian. The footer that real files carry after the list is left out: the library's
-// reader stops at the empty record.
+// The benchmark's binary FBX writer (fbx_binary.h): its records written by robot-import's FBX
+// 7400 writer (tools/robot_import/model/fbx/binary_writer.h), which lays out the file. The
+// footer that real files carry after the list of records is left out: the library's reader
+// stops at the header of zeros that ends the list.
 #include "fbx_binary.h"
 
 #include <cstdint>
 #include <cstring>
 #include <fstream>
-#include <limits>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -18,11 +14,11 @@
 #include <assimp/scene.h>
 #include <zlib.h>
 
+#include "model/fbx/binary_writer.h"
+
 namespace {
 
-// The file's first bytes, then the version as a 32-bit word.
-constexpr char fileMagic[] = "Kaydara FBX Binary  \0\x1a\0";
-constexpr std::size_t fileMagicSize = sizeof fileMagic - 1;
+// The header extension's version of the format.
 constexpr std::uint32_t fbxVersion = 7400;
 constexpr std::uint32_t fbxHeaderVersion = 1003;
 
@@ -31,34 +27,23 @@ constexpr std::int32_t globalSettingsVersion = 1000;
 constexpr std::int32_t geometryVersion = 124;
 constexpr std::int32_t modelVersion = 232;
 
-// The empty record after nested records and at the end of the list: three words and a byte.
-constexpr std::size_t emptyRecordSize = 13;
-
 // The objects' ids (any nonzero 64-bit numbers; 0 is the scene's root).
 constexpr std::int64_t geometryId = 1001;
 constexpr std::int64_t modelId = 1002;
 
-// The largest offset, count or length that a 32-bit word holds.
-constexpr std::uint64_t wordLimit = std::numeric_limits<std::uint32_t>::max();
-
-// The file as it is built: records are opened and closed in order, their words filled in when
-// they close.
+// The file as it is built: records are opened and closed in order, their counts filled in by
+// the writer when they close.
 struct Writer {
-    // A record still open: where it starts, and its properties so far.
+    // A record still open: where it starts, and its values so far.
     struct Open {
-        std::size_t start;
-        std::uint32_t properties = 0;
-        std::size_t propertiesEnd = 0; // 0 while properties may still come
+        std::size_t at;
+        std::uint32_t values = 0;
+        bool valuesEnded = false; // a record in its braces began
     };
 
-    std::vector<unsigned char> bytes;
+    FbxBinaryWriter out;
     std::vector<Open> open;
-    bool tooLarge = false;
 };
-
-void putByte(Writer &w, unsigned char b) {
-    w.bytes.push_back(b);
-}
 
 // `value` as `size` little-endian bytes at the end of `bytes`.
 void appendNumber(std::vector<unsigned char> &bytes, std::uint64_t value, int size) {
@@ -67,97 +52,55 @@ void appendNumber(std::vector<unsigned char> &bytes, std::uint64_t value, int si
     }
 }
 
-void putNumber(Writer &w, std::uint64_t value, int size) {
-    appendNumber(w.bytes, value, size);
-}
-
-void putDouble(Writer &w, double value) {
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    putNumber(w, bits, 8);
-}
-
-void putText(Writer &w, const char *text, std::size_t size) {
-    w.bytes.insert(w.bytes.end(), text, text + size);
-}
-
-// Writes a 32-bit word at `at`, over what is there; marks the file too large when it does
-// not fit.
-void patchWord(Writer &w, std::size_t at, std::uint64_t value) {
-    if (value > wordLimit) {
-        w.tooLarge = true;
-    }
-    for (int i = 0; i < 4; ++i) {
-        w.bytes[at + i] = static_cast<unsigned char>(value >> (8 * i));
-    }
-}
-
-// Ends the properties of the innermost open record: fills in their count and length.
-void endProperties(Writer &w) {
+// Ends the values of the innermost open record.
+void endValues(Writer &w) {
     Writer::Open &record = w.open.back();
-    if (record.propertiesEnd != 0) {
-        return;
+    if (!record.valuesEnded) {
+        w.out.endValues(record.at, record.values);
+        record.valuesEnded = true;
     }
-    record.propertiesEnd = w.bytes.size();
-    const std::size_t nameLength = w.bytes[record.start + 12];
-    const std::size_t propertiesStart = record.start + 13 + nameLength;
-    patchWord(w, record.start + 4, record.properties);
-    patchWord(w, record.start + 8, record.propertiesEnd - propertiesStart);
 }
 
 // Opens a record named `name` (at most 255 bytes), nested in the open one if any.
 void begin(Writer &w, const char *name) {
     if (!w.open.empty()) {
-        endProperties(w);
+        endValues(w);
     }
-    w.open.push_back({w.bytes.size()});
-    putNumber(w, 0, 12); // end offset, property count, property length: filled in later
-    const std::size_t length = std::strlen(name);
-    putByte(w, static_cast<unsigned char>(length));
-    putText(w, name, length);
+    w.open.push_back({w.out.beginRecord(name, std::strlen(name))});
 }
 
-// Closes the innermost open record: the empty record after its nested ones, if any, and its
-// end offset.
+// Closes the innermost open record.
 void end(Writer &w) {
-    // Its properties have ended already when a nested record began.
-    const bool nested = w.open.back().propertiesEnd != 0;
-    endProperties(w);
-    if (nested) {
-        putNumber(w, 0, emptyRecordSize);
-    }
-    patchWord(w, w.open.back().start, w.bytes.size());
+    // Its values have ended already when a nested record began.
+    const bool braces = w.open.back().valuesEnded;
+    endValues(w);
+    w.out.endRecord(w.open.back().at, braces);
     w.open.pop_back();
 }
 
-// The properties of the innermost open record, each a type code and its value.
+// The values of the innermost open record, each a type code and its bytes.
 void propertyInt(Writer &w, std::int32_t value) {
-    putByte(w, 'I');
-    putNumber(w, static_cast<std::uint32_t>(value), 4);
-    ++w.open.back().properties;
+    w.out.value('I', value);
+    ++w.open.back().values;
 }
 
 void propertyLong(Writer &w, std::int64_t value) {
-    putByte(w, 'L');
-    putNumber(w, static_cast<std::uint64_t>(value), 8);
-    ++w.open.back().properties;
+    w.out.value('L', value);
+    ++w.open.back().values;
 }
 
 void propertyDouble(Writer &w, double value) {
-    putByte(w, 'D');
-    putDouble(w, value);
-    ++w.open.back().properties;
+    w.out.value('D', value);
+    ++w.open.back().values;
 }
 
 // A string, which may hold zero bytes (an object's name and class are joined by "\0\x01").
 void propertyString(Writer &w, const std::string &text) {
-    putByte(w, 'S');
-    putNumber(w, text.size(), 4);
-    putText(w, text.data(), text.size());
-    ++w.open.back().properties;
+    w.out.sized('S', text.data(), text.size());
+    ++w.open.back().values;
 }
 
-// An array property: type code `type`, `count` elements whose little-endian bytes are `data`,
+// An array value: type code `type`, `count` elements whose little-endian bytes are `data`,
 // stored zlib-compressed (encoding 1) as exporters store large arrays.
 bool propertyArray(Writer &w, char type, std::size_t count,
                    const std::vector<unsigned char> &data) {
@@ -167,16 +110,12 @@ bool propertyArray(Writer &w, char type, std::size_t count,
         Z_OK) {
         return false;
     }
-    if (count > wordLimit || packedSize > wordLimit) {
-        w.tooLarge = true;
-    }
-    putByte(w, static_cast<unsigned char>(type));
-    putNumber(w, count, 4);
-    putNumber(w, 1, 4);
-    putNumber(w, packedSize, 4);
-    packed.resize(packedSize);
-    w.bytes.insert(w.bytes.end(), packed.begin(), packed.end());
-    ++w.open.back().properties;
+    w.out.typeCode(type);
+    w.out.word(FbxBinaryWriter::offset(count));
+    w.out.word(1);
+    w.out.word(FbxBinaryWriter::offset(packedSize));
+    w.out.bytes(packed.data(), packedSize);
+    ++w.open.back().values;
     return true;
 }
 
@@ -327,27 +266,26 @@ bool writeBinaryFbx(const aiScene &scene, const std::string &path, std::string &
         error = "no polygons to write";
         return false;
     }
-    Writer w;
-    putText(w, fileMagic, fileMagicSize);
-    putNumber(w, fbxVersion, 4);
-    writeHeaderExtension(w);
-    writeGlobalSettings(w);
-    if (!writeObjects(w, mesh)) {
-        error = "compressing an array failed";
-        return false;
-    }
-    begin(w, "Connections");
-    writeConnection(w, geometryId, modelId);
-    writeConnection(w, modelId, 0);
-    end(w);
-    putNumber(w, 0, emptyRecordSize);
-    if (w.tooLarge) {
+    std::vector<char> bytes;
+    try {
+        Writer w;
+        writeHeaderExtension(w);
+        writeGlobalSettings(w);
+        if (!writeObjects(w, mesh)) {
+            error = "compressing an array failed";
+            return false;
+        }
+        begin(w, "Connections");
+        writeConnection(w, geometryId, modelId);
+        writeConnection(w, modelId, 0);
+        end(w);
+        bytes = w.out.finish();
+    } catch (const FbxTooLarge &) {
         error = "too large for the 32-bit offsets of FBX 7400";
         return false;
     }
     std::ofstream file(path, std::ios::binary);
-    file.write(reinterpret_cast<const char *>(w.bytes.data()),
-               static_cast<std::streamsize>(w.bytes.size()));
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!file.flush()) {
         error = "cannot write the file";
         return false;

@@ -1,5 +1,5 @@
 # Configures and builds the project in a fresh folder as on a machine that has only the viewer's
-# packages: GoogleTest, X11, Google Benchmark, assimp, meshoptimizer, pugixml and stb are all
+# packages: GoogleTest, X11, Google Benchmark, assimp, meshoptimizer and stb are all
 # hidden from CMake. The viewer must build, and each optional part it skips must be named once,
 # with the Debian packages that would bring it. Then configures it as a part of another project, with
 # everything installed: its tests and benchmarks are then left out.
@@ -12,7 +12,6 @@ execute_process(
     -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
     -DCMAKE_DISABLE_FIND_PACKAGE_assimp=ON
     -DCMAKE_DISABLE_FIND_PACKAGE_meshoptimizer=ON
-    -DCMAKE_DISABLE_FIND_PACKAGE_pugixml=ON
     -DSTB_INCLUDE_DIR=STB_INCLUDE_DIR-NOTFOUND
     -DSTB_LIBRARY=STB_LIBRARY-NOTFOUND
   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
@@ -24,7 +23,7 @@ endif()
 foreach(expected
     "the tests are not built: .*libgtest-dev libx11-dev libxtst-dev"
     "the benchmarks are not built: .*libbenchmark-dev"
-    "robot-import is not built: .*libassimp-dev libmeshoptimizer-dev libpugixml-dev libminizip-dev zlib1g-dev libstb-dev")
+    "robot-import is not built: .*libassimp-dev libmeshoptimizer-dev libstb-dev")
   string(REGEX MATCHALL "${expected}" found "${out}${err}")
   list(LENGTH found count)
   if(NOT count EQUAL 1)

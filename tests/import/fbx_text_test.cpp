@@ -1,5 +1,5 @@
-// A text FBX file read through its rewrite in the binary form (fbx_text.h, model_read.h) gives
-// the scene that the Open Asset Import Library gives from the text itself: the same meshes,
+// A text FBX file read through its rewrite in the binary form (model/fbx/text.h, model/read.h)
+// gives the scene that the Open Asset Import Library gives from the text itself: the same meshes,
 // bit for bit, the same materials and textures. Where the rewrite is not made, or the library
 // does not read it as it reads the text, the text is read as it is: the same scene again, or the
 // library's own reason for refusing it.
@@ -149,6 +149,19 @@ std::string withCrLf(const std::string &text) {
     return out;
 }
 
+// `text` with its first `from` replaced by `to`.
+std::string replaced(std::string text, const std::string &from, const std::string &to) {
+    return text.replace(text.find(from), from.size(), to);
+}
+
+// The whole file with the smallest integers of 32 and 64 bits as a property's value (an integer)
+// and as a time (a 64-bit one), whose negation overflows a signed integer.
+std::string smallestIntegers() {
+    return replaced(replaced(file(), "\"InheritType\", \"enum\", \"\", \"\",1",
+                             "\"InheritType\", \"enum\", \"\", \"\",-2147483648"),
+                    "46186158000", "-9223372036854775808");
+}
+
 // A texture's picture embedded in the file, as a video object with its bytes in base64.
 const char *const embedded = "\tVideo: 5000, \"Video::wall\", \"Clip\" {\n"
                              "\t\tType: \"Clip\"\n"
@@ -192,7 +205,12 @@ INSTANTIATE_TEST_SUITE_P(
         RewriteCase{"NormalOfNoLength", file("1000", "0", "", true, "0,0,0"), true,
                     " f 9 10 11\nmaterial paint"},
         // Cut in the middle of an array.
-        RewriteCase{"Cut", file().substr(0, 700), false, "error: "}),
+        RewriteCase{"Cut", file().substr(0, 700), false, "error: "},
+        // Text after the last top-level brace, which the library's tokenizer refuses (it cuts
+        // the whole file before it reads an element): refused alike.
+        RewriteCase{"TextAfterTheLastBrace", file() + "}\nx\"y\"\n", false,
+                    "unexpected double-quote"},
+        RewriteCase{"SmallestIntegers", smallestIntegers(), true, textured}),
     caseName);
 
 } // namespace

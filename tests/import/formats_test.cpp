@@ -2,13 +2,18 @@
 // glTF (JSON with an embedded buffer, and binary GLB), Collada (plain and zipped), 3DS and FBX
 // models, and GIF pictures, each written by the test. Every one converts; with ROBOT_IMPORT_WASM
 // set, the WebAssembly build must convert each byte for byte as the native one does (runImport).
+// A Collada file, zipped or not, is the library's to read: a damaged one costs robot-import no
+// more than the library's own reading.
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
+#include "files.h"
 #include "import_support.h"
 #include "little_endian.h"
 #include "process.h"
@@ -329,5 +334,134 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"Gif", "four.gif", gif, {}, "(from 4 x 2), upright on the back wall"},
         FormatCase{"GifOnTheFloor", "four.gif", gif, {"--floor"}, "upright on the floor"}),
     [](const testing::TestParamInfo<FormatCase> &info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// Damaged Collada files: what robot-import costs on them is the library's reading
+// ---------------------------------------------------------------------------------------------
+
+// How long a run may take before the test gives up on it, in milliseconds.
+constexpr int runBoundMs = 120000;
+
+// How much more memory than the sound file's reading a damaged one may take, in KiB: far less
+// than what an entry's claimed size would cost to hold (1 GiB and more), and room enough for
+// the library's own work on what it reads.
+constexpr long damagedFileAllowanceKiB = 64 * 1024;
+
+// The unused file of an archive, in bytes: 64 MiB.
+constexpr size_t unusedEntryBytes = 64u << 20;
+
+// robot-import model on `file` in `dir`: how it ended, and the largest resident set of the
+// program and its reading child, in KiB.
+struct MeasuredRun {
+    ToolRun run;
+    long peakKiB = 0;
+};
+
+MeasuredRun measuredModel(const std::string &file, const std::string &dir) {
+    ChildProcess process(ROBOT_IMPORT_BINARY, {"model", file, "-o", "out.obj"}, dir, "");
+    MeasuredRun measured;
+    if (process.waitForExit(runBoundMs)) {
+        measured.run.exited = process.exitedNormally();
+        measured.run.status = process.exitStatus();
+    } else {
+        process.kill();
+    }
+    measured.run.out = process.standardOutput();
+    measured.run.err = process.standardError();
+    measured.peakKiB = process.maxResidentKb();
+    return measured;
+}
+
+// The last line of `text`, without its newline.
+std::string lastLine(const std::string &text) {
+    const std::string lines = text.substr(0, text.size() - (text.empty() ? 0 : 1));
+    const size_t start = lines.rfind('\n');
+    return start == std::string::npos ? lines : lines.substr(start + 1);
+}
+
+struct ArchiveCase {
+    const char *name = "";
+    std::vector<ZipEntry> (*entries)() = nullptr;
+    bool converts = false; // else refused, in one line about the file
+};
+
+void PrintTo(const ArchiveCase &c, std::ostream *out) {
+    *out << c.name;
+}
+
+// The document whose entry's headers claim `size` bytes.
+std::vector<ZipEntry> claiming(uint32_t size) {
+    return {{"tet.dae", collada(), size}};
+}
+
+class DamagedArchive : public testing::TestWithParam<ArchiveCase> {};
+
+// Read as the library reads it (converted, or refused in one line, nothing written), in about
+// the memory of the sound archive's reading.
+TEST_P(DamagedArchive, CostsWhatTheLibrarysReadingCosts) {
+    const ArchiveCase &c = GetParam();
+    const TempDir dir;
+    writeFile(dir.file("sound.zae"), zae());
+    writeFile(dir.file("tet.zae"), zipOf(c.entries()));
+
+    const MeasuredRun sound = measuredModel("sound.zae", dir.path());
+    ASSERT_EQ(sound.run.status, 0) << sound.run.err;
+    const std::string soundModel = readFile(dir.file("out.obj"));
+    (void)std::remove(dir.file("out.obj").c_str());
+    const MeasuredRun damaged = measuredModel("tet.zae", dir.path());
+
+    ASSERT_TRUE(damaged.run.exited) << damaged.run.err;
+    EXPECT_LE(damaged.peakKiB, sound.peakKiB + damagedFileAllowanceKiB)
+        << "the sound archive's reading took " << sound.peakKiB << " KiB";
+    if (c.converts) {
+        EXPECT_EQ(damaged.run.status, 0) << damaged.run.err;
+        EXPECT_EQ(readFile(dir.file("out.obj")), soundModel);
+        return;
+    }
+    // (The library's own words may come first: its assertion's, where it aborts.)
+    EXPECT_EQ(damaged.run.status, 1);
+    EXPECT_EQ(lastLine(damaged.run.err).rfind("robot-import: tet.zae: ", 0), 0u) << damaged.run.err;
+    EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"sound.zae", "tet.zae"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DamagedArchive,
+    testing::Values(
+        // Sizes that lie: 1 byte, 1 GiB, and the largest that the field holds (which a size
+        // plus one would wrap in 32 bits).
+        ArchiveCase{"SizeSaysOneByte", [] { return claiming(1); }, false},
+        ArchiveCase{"SizeSaysOneGiB", [] { return claiming(1u << 30); }, false},
+        ArchiveCase{"SizeSaysAllOnes", [] { return claiming(0xFFFFFFFFu); }, false},
+        // A large file beside the document, which the model does not use.
+        ArchiveCase{"LargeUnusedEntry",
+                    [] {
+                        return std::vector<ZipEntry>{
+                            {"tet.dae", collada()},
+                            {"unused.bin", std::string(unusedEntryBytes, 'u')}};
+                    },
+                    true}),
+    [](const testing::TestParamInfo<ArchiveCase> &info) { return std::string(info.param.name); });
+
+// An index of -2147483648, whose negation overflows a signed 32-bit integer: the library's to
+// read, as it reads it (converted or refused: the library's choice), without a sanitizer's
+// report in the sanitizer build.
+TEST(ColladaIndex, OfTheSmallestIntegerIsTheLibrarys) {
+    const TempDir dir;
+    writeFile(dir.file("tet.dae"),
+              colladaOf(numbers(false), corners.size(), "-2147483648 " + numbers(true).substr(2)));
+
+    const ToolRun run = runImport({"model", "tet.dae"}, dir.path());
+
+    ASSERT_TRUE(run.exited) << run.err;
+    EXPECT_EQ(run.err.find("runtime error"), std::string::npos) << run.err;
+    if (run.status == 0) {
+        EXPECT_EQ(run.out.rfind("head.obj: ", 0), 0u) << run.out;
+        EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"head.obj", "tet.dae"}));
+        return;
+    }
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(lastLine(run.err).rfind("robot-import: tet.dae: ", 0), 0u) << run.err;
+    EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"tet.dae"});
+}
 
 } // namespace

@@ -130,7 +130,7 @@ ToolRun runImport(const std::vector<std::string> &args, const std::string &workD
 }
 
 ToolRun runImportOnTerminal(const std::vector<std::string> &args, const std::string &workDir,
-                            const Environment &environment) {
+                            const Environment &environment, const char *program) {
     int terminal = -1, side = -1;
     if (openpty(&terminal, &side, nullptr, nullptr, nullptr) != 0) {
         throw std::runtime_error("openpty failed");
@@ -154,7 +154,7 @@ ToolRun runImportOnTerminal(const std::vector<std::string> &args, const std::str
             _exit(126);
         }
         close(terminal);
-        execInChild(ROBOT_IMPORT_BINARY, args, environment);
+        execInChild(program != nullptr ? program : ROBOT_IMPORT_BINARY, args, environment);
     }
     close(side);
     close(out[1]);
@@ -269,42 +269,52 @@ uint32_t crc32Of(const std::string &bytes) {
 
 } // namespace
 
-// A zip archive of one file: its local header and bytes, the central directory's entry, and the
-// end record.
-std::string zipOf(const std::string &name, const std::string &content) {
-    const uint32_t crc = crc32Of(content);
-    const auto size = static_cast<uint32_t>(content.size());
-    // Version 2.0, no flags, stored, no time: the fields that both headers share.
-    const auto common = [&](std::string &bytes) {
-        appendLittleEndian(bytes, 20, 2);
-        appendLittleEndian(bytes, 0, 2);
-        appendLittleEndian(bytes, 0, 2);
-        appendLittleEndian(bytes, 0, 4);
-        appendLittleEndian(bytes, crc, 4);
-        appendLittleEndian(bytes, size, 4);
-        appendLittleEndian(bytes, size, 4);
-        appendLittleEndian(bytes, static_cast<uint32_t>(name.size()), 2);
-        appendLittleEndian(bytes, 0, 2);
-    };
-    std::string bytes = "PK\x03\x04";
-    common(bytes);
-    bytes += name + content;
+// A zip archive: each file's local header and bytes, the central directory's entry of each,
+// and the end record.
+std::string zipOf(const std::vector<ZipEntry> &entries) {
+    std::string bytes;
+    std::string directory;
+    for (const ZipEntry &entry : entries) {
+        const uint32_t crc = crc32Of(entry.content);
+        const auto size = entry.claimedSize != 0 ? entry.claimedSize
+                                                 : static_cast<uint32_t>(entry.content.size());
+        // Version 2.0, no flags, stored, no time: the fields that both headers share.
+        const auto common = [&](std::string &header) {
+            appendLittleEndian(header, 20, 2);
+            appendLittleEndian(header, 0, 2);
+            appendLittleEndian(header, 0, 2);
+            appendLittleEndian(header, 0, 4);
+            appendLittleEndian(header, crc, 4);
+            appendLittleEndian(header, size, 4);
+            appendLittleEndian(header, size, 4);
+            appendLittleEndian(header, static_cast<uint32_t>(entry.name.size()), 2);
+            appendLittleEndian(header, 0, 2);
+        };
+        const auto localAt = static_cast<uint32_t>(bytes.size());
+        bytes += "PK\x03\x04";
+        common(bytes);
+        bytes += entry.name + entry.content;
+        directory += "PK\x01\x02";
+        appendLittleEndian(directory, 20, 2); // made by version 2.0
+        common(directory);
+        appendLittleEndian(directory, 0, 2); // no comment
+        appendLittleEndian(directory, 0, 2); // disk 0
+        appendLittleEndian(directory, 0, 2); // internal attributes
+        appendLittleEndian(directory, 0, 4); // external attributes
+        appendLittleEndian(directory, localAt, 4);
+        directory += entry.name;
+    }
     const auto directoryAt = static_cast<uint32_t>(bytes.size());
-    std::string directory = "PK\x01\x02";
-    appendLittleEndian(directory, 20, 2); // made by version 2.0
-    common(directory);
-    appendLittleEndian(directory, 0, 2); // no comment
-    appendLittleEndian(directory, 0, 2); // disk 0
-    appendLittleEndian(directory, 0, 2); // internal attributes
-    appendLittleEndian(directory, 0, 4); // external attributes
-    appendLittleEndian(directory, 0, 4); // the local header's offset
-    directory += name;
     bytes += directory + "PK\x05\x06";
     appendLittleEndian(bytes, 0, 4); // disk 0, the directory on disk 0
-    appendLittleEndian(bytes, 1, 2);
-    appendLittleEndian(bytes, 1, 2);
+    appendLittleEndian(bytes, static_cast<uint32_t>(entries.size()), 2);
+    appendLittleEndian(bytes, static_cast<uint32_t>(entries.size()), 2);
     appendLittleEndian(bytes, static_cast<uint32_t>(directory.size()), 4);
     appendLittleEndian(bytes, directoryAt, 4);
     appendLittleEndian(bytes, 0, 2);
     return bytes;
+}
+
+std::string zipOf(const std::string &name, const std::string &content) {
+    return zipOf(std::vector<ZipEntry>{{name, content}});
 }

@@ -26,11 +26,11 @@ struct ToolRun {
 ToolRun runImport(const std::vector<std::string> &args, const std::string &workDir,
                   const Environment &environment = {});
 
-// Runs robot-import like runImport, but with its standard error on a terminal: a
-// pseudo-terminal that passes the bytes as written (no newline translation). `err` is all that
-// it wrote there.
+// Runs robot-import (or `program`, when given: another build of it) like runImport, but with its
+// standard error on a terminal: a pseudo-terminal that passes the bytes as written (no newline
+// translation). `err` is all that it wrote there.
 ToolRun runImportOnTerminal(const std::vector<std::string> &args, const std::string &workDir,
-                            const Environment &environment = {});
+                            const Environment &environment = {}, const char *program = nullptr);
 
 // The names of the files in `dir`, sorted, hidden ones included.
 std::vector<std::string> filesIn(const std::string &dir);
@@ -44,6 +44,17 @@ void expectFailureLeavesOutput(const std::vector<std::string> &args, const std::
                                const std::string &message);
 
 using Rgb = std::array<uint8_t, 3>;
+
+// A file in a zip archive, stored (not compressed): its name and bytes, and the size that its
+// headers give for it when they lie (0: they give its true size).
+struct ZipEntry {
+    std::string name;
+    std::string content;
+    uint32_t claimedSize = 0;
+};
+
+// A zip archive of `entries`, in their order.
+std::string zipOf(const std::vector<ZipEntry> &entries);
 
 // A zip archive of one file, `name` holding `content`, stored (not compressed).
 std::string zipOf(const std::string &name, const std::string &content);

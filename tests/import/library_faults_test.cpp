@@ -1,15 +1,24 @@
-// robot-import model against the faults of its library: files that make the Open Asset Import
-// Library crash or read without end (written by the tests, and the inputs that fuzzing found)
-// are refused with one line, status 1 and nothing written, within the time limit that
-// --time-limit sets; the fuzzer's seeds convert. These run the native robot-import alone: the
-// WebAssembly build runs in-process, and the page's worker keeps its time limit.
+// robot-import model against the faults of its library: a reading that crashes, aborts, runs out
+// of memory, never ends or ends the process without a word is refused with one line, status 1
+// and nothing written, within the time limit that --time-limit sets; the fuzzer's seeds convert.
+// The faults are made by the tests' build of robot-import (robot-import-faults,
+// reading_faults.h), so that they are tested whatever faults the library still has; the files on
+// which the library itself hangs or crashes are cases too, where it still does. These run the
+// native robot-import alone: the WebAssembly build runs in-process, and the page's worker keeps
+// its time limit.
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
+
+#include <assimp/Importer.hpp>
+#include <assimp/version.h>
 
 #include "files.h"
 #include "import_input.h" // the fuzz inputs' form
@@ -84,11 +93,13 @@ std::string binaryPlyWithEndHeaderMisspelt() {
 // Running robot-import
 // ---------------------------------------------------------------------------------------------
 
-// Runs the native robot-import model on `model` in `dir` with the time limit `limit`;
-// `exited` is false when it ran past the test's own bound or ended by a signal.
-ToolRun runModel(const std::string &model, const std::string &dir, int limit) {
-    ChildProcess process(ROBOT_IMPORT_BINARY,
-                         {"model", model, "--time-limit", std::to_string(limit)}, dir, "");
+// Runs `program` (robot-import, or its tests' build) model on `model` in `dir` with the time
+// limit `limit` and `environment`; `exited` is false when it ran past the test's own bound or
+// ended by a signal.
+ToolRun runModel(const std::string &model, const std::string &dir, int limit,
+                 const char *program = ROBOT_IMPORT_BINARY, const Environment &environment = {}) {
+    ChildProcess process(program, {"model", model, "--time-limit", std::to_string(limit)}, dir, "",
+                         environment);
     ToolRun run;
     if (process.waitForExit(runBoundMs)) {
         run.exited = process.exitedNormally();
@@ -120,79 +131,158 @@ std::string unpack(const std::string &path, const std::string &dir) {
     return importFileName(input);
 }
 
+// How the library's own reading of `path` ends, in a child process of the test with `seconds`
+// to read it: the signal that ended it (SIGALRM when the time ran out), or 0 when the reading
+// returned (with a scene, or refusing the file).
+int libraryEndOn(const std::string &path, unsigned seconds) {
+    const pid_t child = fork();
+    if (child == 0) {
+        // The signal of a fault ends the child, past any handler of a sanitizer's.
+        for (const int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGALRM}) {
+            (void)std::signal(signal, SIG_DFL);
+        }
+        alarm(seconds);
+        Assimp::Importer importer;
+        (void)importer.ReadFile(path, 0);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+}
+
+// The library's version, as a test that it makes moot names it.
+std::string libraryVersion() {
+    return "assimp " + std::to_string(aiGetVersionMajor()) + "." +
+           std::to_string(aiGetVersionMinor()) + "." + std::to_string(aiGetVersionPatch());
+}
+
 // ---------------------------------------------------------------------------------------------
 // Tests
 // ---------------------------------------------------------------------------------------------
 
+// The faults: the tests' build told to make one inside its reading of a sound model, and the
+// files on which the library itself hangs or crashes (while it still does).
 struct FaultCase {
     const char *name = "";
+    const char *fault = ""; // ROBOT_IMPORT_FAULT; empty for the library's own fault
     const char *file = "";
     std::string (*write)() = nullptr;
     int limit = testTimeLimit; // --time-limit
     const char *line = "";     // all that robot-import must say on standard error
+    const char *out = "";      // all that it must say on standard output
+    int libraryEnd = 0;        // for the library's own fault: the signal it ends with
 };
 
 void PrintTo(const FaultCase &c, std::ostream *out) {
     *out << c.name;
 }
 
+// A triangle, which the library reads well.
+std::string triangle() {
+    return "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+}
+
+const FaultCase faultCases[] = {
+    {"Hang", "hang", "tri.obj", triangle, testTimeLimit,
+     "robot-import: tri.obj: the model library ran past the time limit of 3 s while reading it: "
+     "the file is damaged, or uses a form of OBJ that it cannot read (--time-limit sets another "
+     "limit)\n"},
+    {"Crash", "crash", "tri.obj", triangle, longTimeLimit,
+     "robot-import: tri.obj: the model library stopped with a segmentation fault"
+     " while reading it: the file is damaged, or uses a form of OBJ that it cannot read\n"},
+    {"Abort", "abort", "tri.obj", triangle, longTimeLimit,
+     "robot-import: tri.obj: the model library aborted"
+     " while reading it: the file is damaged, or uses a form of OBJ that it cannot read\n"},
+    {"OutOfMemory", "memory", "tri.obj", triangle, longTimeLimit,
+     "robot-import: tri.obj: ran out of memory while converting it\n"},
+    // The child's end by UBSan's report (the report itself is the sanitizer's).
+    {"ExitUnsaid", "exit", "tri.obj", triangle, longTimeLimit,
+     "robot-import: tri.obj: the model library ended with exit status 1"
+     " while reading it: the file is damaged, or uses a form of OBJ that it cannot read\n"},
+    // The child's end by LeakSanitizer's report at its exit, once head.obj was written: said, and
+    // head.obj left as it was.
+    {"ExitFailsAtTheEnd", "exit-at-end", "tri.obj", triangle, longTimeLimit,
+     "robot-import: tri.obj: the model library ended with exit status 23"
+     " while reading it: the file is damaged, or uses a form of OBJ that it cannot read\n",
+     "head.obj: 3 vertices, 1 texture vertex, 1 normal, 1 triangle; centred, 200 units tall\n"},
+    {"PlyHang", "", "endless.ply", plyWithoutEndHeader, testTimeLimit,
+     "robot-import: endless.ply: the model library ran past the time limit of 3 s while reading "
+     "it: the file is damaged, or uses a form of PLY that it cannot read (--time-limit sets "
+     "another limit)\n",
+     "", SIGALRM},
+    {"PlyCrash", "", "crash.ply", binaryPlyWithEndHeaderMisspelt, longTimeLimit,
+     "robot-import: crash.ply: the model library stopped with a segmentation fault while reading "
+     "it: the file is damaged, or uses a form of PLY that it cannot read\n",
+     "", SIGSEGV},
+};
+
 class LibraryFault : public testing::TestWithParam<FaultCase> {};
 
-// The library's fault is told in its one line, status 1; head.obj stays as it was, and no
-// other file appears.
+// The fault is told in its one line, status 1; head.obj stays as it was, and no other file
+// appears.
 TEST_P(LibraryFault, IsToldInOneLineAndNothingIsWritten) {
     const FaultCase &c = GetParam();
     const TempDir dir;
     writeFile(dir.file(c.file), c.write());
+    if (*c.fault == '\0' && libraryEndOn(dir.file(c.file), testTimeLimit) != c.libraryEnd) {
+        GTEST_SKIP() << libraryVersion() << " no longer has this fault: it reads " << c.file
+                     << " to an end of its own";
+    }
     writeFile(dir.file("head.obj"), earlierModel);
 
-    const ToolRun run = runModel(c.file, dir.path(), c.limit);
+    const ToolRun run = *c.fault == '\0'
+                            ? runModel(c.file, dir.path(), c.limit)
+                            : runModel(c.file, dir.path(), c.limit, ROBOT_IMPORT_FAULTS_BINARY,
+                                       {{"ROBOT_IMPORT_FAULT", c.fault}});
 
     ASSERT_TRUE(run.exited) << "not ended, or ended by a signal: " << run.err;
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, c.line);
-    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.out, c.out);
     EXPECT_EQ(readFile(dir.file("head.obj")), earlierModel);
-    EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{c.file, "head.obj"}));
+    std::vector<std::string> files = {c.file, "head.obj"};
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(filesIn(dir.path()), files);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LibraryFault,
-    testing::Values(
-        FaultCase{"Hang", "endless.ply", plyWithoutEndHeader, testTimeLimit,
-                  "robot-import: endless.ply: the model library ran past the time limit of 3 s "
-                  "while reading it: the file is damaged, or uses a form of PLY that it cannot "
-                  "read (--time-limit sets another limit)\n"},
-        FaultCase{"Crash", "crash.ply", binaryPlyWithEndHeaderMisspelt, longTimeLimit,
-                  "robot-import: crash.ply: the model library stopped with a segmentation fault "
-                  "while reading it: the file is damaged, or uses a form of PLY that it cannot "
-                  "read\n"}),
-    [](const testing::TestParamInfo<FaultCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, LibraryFault, testing::ValuesIn(faultCases),
+                         [](const testing::TestParamInfo<FaultCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
-// On a terminal, the progress line of the reading that was stopped is cleared before the line
-// that says why: what stays on the screen is that line alone.
-TEST(LibraryFaultOnATerminal, ClearsTheProgressLine) {
+class LibraryFaultOnATerminal : public testing::TestWithParam<FaultCase> {};
+
+// On a terminal, the progress line of the reading that failed is cleared before the line that
+// says why: what stays on the screen is that line alone.
+TEST_P(LibraryFaultOnATerminal, ClearsTheProgressLine) {
+    const FaultCase &c = GetParam();
     const TempDir dir;
-    writeFile(dir.file("endless.ply"), plyWithoutEndHeader());
+    writeFile(dir.file(c.file), c.write());
 
     const ToolRun run =
-        runImportOnTerminal({"model", "endless.ply", "--time-limit", std::to_string(testTimeLimit)},
-                            dir.path(), {{"ROBOT_IMPORT_PROGRESS_DELAY", "0"}});
+        runImportOnTerminal({"model", c.file, "--time-limit", std::to_string(c.limit)}, dir.path(),
+                            {{"ROBOT_IMPORT_PROGRESS_DELAY", "0"}, {"ROBOT_IMPORT_FAULT", c.fault}},
+                            ROBOT_IMPORT_FAULTS_BINARY);
 
     ASSERT_TRUE(run.exited) << run.err;
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find("\rrobot-import: reading endless.ply"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("\rrobot-import: reading " + std::string(c.file)), std::string::npos)
+        << run.err;
     const std::string cleared = "\r\033[K";
     const size_t last = run.err.rfind(cleared);
     ASSERT_NE(last, std::string::npos) << run.err;
-    EXPECT_EQ(run.err.substr(last + cleared.size())
-                  .rfind("robot-import: endless.ply: the model "
-                         "library ran past the time limit",
-                         0),
-              0u)
-        << run.err;
-    EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"endless.ply"});
+    EXPECT_EQ(run.err.substr(last + cleared.size()), c.line);
+    EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{c.file});
 }
+
+// Each fault of the tests' build but the one that ends after the reading (its progress line is
+// long cleared by then).
+INSTANTIATE_TEST_SUITE_P(Cases, LibraryFaultOnATerminal,
+                         testing::ValuesIn(faultCases, faultCases + 5),
+                         [](const testing::TestParamInfo<FaultCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 // A binary STL of a `side` x `side` grid of vertices on a gentle bowl (no two vertices alike),
 // two triangles a square: 2 x (side - 1)^2 triangles, 84 + 50 bytes each and a header.

@@ -1,7 +1,7 @@
-// The import tests of robot-import's rewrites of model files (a text FBX file in the binary form,
-// fbx_text.h; a Collada file with its repeated records shared, collada_text.h): each file of a
-// table is read as robot-import reads it (model_read.h) and by the Open Asset Import Library
-// alone, and the two scenes must be the same, bit for bit (scene_text.h).
+// The import tests of robot-import's rewrite of a text FBX file in the binary form
+// (model/fbx/text.h): each file of a table is read as robot-import reads it (model/read.h) and
+// by the Open Asset Import Library alone, and the two scenes must be the same, bit for bit
+// (scene_text.h).
 #pragma once
 
 #include <gtest/gtest.h>

@@ -1,8 +1,11 @@
 // The model command in a child process: forked, waited for with a time limit through a pipe
-// that closes when the child ends, killed past the limit, and its end by a signal told in one
-// line. The child inherits standard output and error, so that what it says reaches the user as
-// it would without the guard, byte for byte. The browser build, which has no processes, runs
-// the work itself: the one place that tells the two apart is the #ifdef __EMSCRIPTEN__ below.
+// that closes when the child ends, killed past the limit, and every end of it but a success
+// told in one line. Through the pipe the child names the temporary files of its outputs and,
+// once its work returned, the status it returned; the parent renames the outputs into place
+// only when the child then exited with that status. The child inherits standard output and error,
+// so that what it says reaches the user as it would without the guard, byte for byte. The browser
+// build, which has no processes, runs the work itself: the one place that tells the two apart is
+// the #ifdef __EMSCRIPTEN__ below.
 #include "guard.h"
 
 #include <algorithm>
@@ -21,6 +24,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 #ifdef __linux__
 #include <sys/prctl.h> // PR_SET_PDEATHSIG
 #endif
@@ -87,6 +91,22 @@ constexpr int faultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 // (a carriage return, and "erase to the end of the line", as the progress line itself does).
 const char *const eraseLine = "\r\033[K";
 
+// The child's words through the pipe: an output's temporary file ('T', its path, a NUL), and the
+// status that its work returned ('R', the status as one byte).
+constexpr char temporaryMark = 'T';
+constexpr char returnedMark = 'R';
+
+// ---------------------------------------------------------------------------------------------
+// Types
+// ---------------------------------------------------------------------------------------------
+
+// What the child said through the pipe before it ended.
+struct ChildWords {
+    std::vector<std::string> temporaries;
+    bool returned = false; // its work returned
+    int status = 0;        // the status that it returned
+};
+
 // ---------------------------------------------------------------------------------------------
 // Functions
 // ---------------------------------------------------------------------------------------------
@@ -140,6 +160,34 @@ void tellFault(const std::string &input, const std::string &what, const std::str
              more);
 }
 
+// How the child ended, when it exited with status `status` that its work did not return.
+std::string endByExit(int status) {
+    return "ended with exit status " + std::to_string(status);
+}
+
+// The child's words from the bytes it wrote to the pipe.
+ChildWords wordsOf(const std::string &bytes) {
+    ChildWords words;
+    size_t at = 0;
+    while (at < bytes.size()) {
+        if (bytes[at] == temporaryMark) {
+            const size_t end = bytes.find('\0', at + 1);
+            if (end == std::string::npos) {
+                break;
+            }
+            words.temporaries.push_back(bytes.substr(at + 1, end - at - 1));
+            at = end + 1;
+        } else if (bytes[at] == returnedMark && at + 1 < bytes.size()) {
+            words.returned = true;
+            words.status = static_cast<unsigned char>(bytes[at + 1]);
+            at += 2;
+        } else {
+            break;
+        }
+    }
+    return words;
+}
+
 // The names in `output`'s directory of the temporary files that writeOutput makes for it.
 std::set<std::string> temporariesOf(const std::string &output) {
     const std::string prefix = temporaryPrefixOf(output);
@@ -155,8 +203,13 @@ std::set<std::string> temporariesOf(const std::string &output) {
     return names;
 }
 
-// Removes the temporary files of `output` that a stopped child left: those not among `before`.
-void removeTemporaries(const std::string &output, const std::set<std::string> &before) {
+// Removes the temporary files of `output` that a child that failed left: those it named, and
+// those not among `before` (a child stopped while it wrote one had no time to name it).
+void removeTemporaries(const std::string &output, const std::set<std::string> &before,
+                       const std::vector<std::string> &named) {
+    for (const std::string &path : named) {
+        (void)unlink(path.c_str());
+    }
     for (const std::string &name : temporariesOf(output)) {
         if (before.count(name) == 0) {
             (void)unlink((directoryOf(output) + "/" + name).c_str());
@@ -190,9 +243,23 @@ void becomeChild(int parentEnd) {
     close(parentEnd);
 }
 
-// Waits until `readEnd` is closed by the child's end, or `timeLimit` seconds (0: no limit).
-// Returns false when the limit passed first.
-bool waitForEnd(int readEnd, long long timeLimit) {
+// Runs the work in the child: its outputs handed to the parent through `writeEnd`, then the
+// status it returned, said there before the process exits with it (whatever is buffered for
+// the user written first, so that it is said even if the exit fails).
+[[noreturn]] void runChild(int writeEnd, const std::function<int()> &work) {
+    handOutputsTo(writeEnd);
+    const int status = work();
+    (void)std::fflush(nullptr);
+    const char returned[] = {returnedMark, static_cast<char>(status)};
+    (void)!write(writeEnd, returned, sizeof returned);
+    // The write end stays open until the child ends, however it ends.
+    std::exit(status);
+}
+
+// Waits until `readEnd` is closed by the child's end, or `timeLimit` seconds (0: no limit),
+// gathering what the child writes there into `words`. Returns false when the limit passed
+// first.
+bool waitForEnd(int readEnd, long long timeLimit, std::string &words) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(timeLimit);
     for (;;) {
@@ -209,11 +276,13 @@ bool waitForEnd(int readEnd, long long timeLimit) {
             continue;
         }
         if (ready > 0 || ready < 0) {
-            char byte = 0;
-            // The child writes nothing: end of file (or an error) is its end.
-            if (ready < 0 || read(readEnd, &byte, 1) <= 0) {
+            char bytes[512];
+            const ssize_t got = ready < 0 ? -1 : read(readEnd, bytes, sizeof bytes);
+            // End of file (or an error) is the child's end.
+            if (got <= 0) {
                 return true;
             }
+            words.append(bytes, static_cast<size_t>(got));
             continue;
         }
         if (timeLimit > 0 && Clock::now() >= deadline) {
@@ -252,12 +321,13 @@ int runGuarded(const std::string &input, const std::string &output, long long ti
     }
     if (child == 0) {
         becomeChild(ends[0]);
-        // The write end stays open until the child ends, however it ends.
-        std::exit(work());
+        runChild(ends[1], work);
     }
     close(ends[1]);
-    const bool ended = waitForEnd(ends[0], timeLimit);
+    std::string said;
+    const bool ended = waitForEnd(ends[0], timeLimit, said);
     close(ends[0]);
+    const ChildWords words = wordsOf(said);
     if (!ended) {
         // The child starts no processes of its own: killing it ends all of its work. (It stays
         // in robot-import's process group, so that Ctrl-C at a terminal reaches it too.)
@@ -265,11 +335,17 @@ int runGuarded(const std::string &input, const std::string &output, long long ti
     }
     const int status = reap(child);
     // (A child that ended just as the limit passed ended by itself.)
-    if (WIFEXITED(status)) {
-        return WEXITSTATUS(status);
+    if (WIFEXITED(status) && words.returned && WEXITSTATUS(status) == words.status) {
+        bool placed = true;
+        for (const std::string &temporary : words.temporaries) {
+            placed = placeOutput(temporary, output) && placed;
+        }
+        return placed ? words.status : exitFailed;
     }
-    removeTemporaries(output, before);
-    if (ended) {
+    removeTemporaries(output, before, words.temporaries);
+    if (WIFEXITED(status)) {
+        tellFault(input, endByExit(WEXITSTATUS(status)), "");
+    } else if (ended) {
         tellFault(input, endBySignal(WTERMSIG(status)), "");
     } else {
         tellFault(input, "ran past the time limit of " + std::to_string(timeLimit) + " s",

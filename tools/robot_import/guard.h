@@ -37,8 +37,11 @@ long long timeLimitOf(const std::string &input);
 
 // Runs `work`, the model command's work of reading `input` and writing `output`, in a child
 // process, and waits for it at most `timeLimit` seconds (0: without a limit). Returns the
-// child's exit status. When the child ends by a signal, or runs past the limit and is killed,
-// says so in one line that names `input`, leaves no file of the child's behind, and returns
-// exitFailed. The browser build, which has no processes, runs `work` itself.
+// status that the work returned. The output that the child writes takes its place only once the
+// child has ended well: its work returned and the process exited with the status returned. Every
+// other end (a signal, the limit passed and the child killed, an exit that the work did not
+// return, such as a sanitizer's after its report) is said in one line that names `input`, leaves
+// no file of the child's behind, and returns exitFailed. The browser build, which has no
+// processes, runs `work` itself.
 int runGuarded(const std::string &input, const std::string &output, long long timeLimit,
                const std::function<int()> &work);

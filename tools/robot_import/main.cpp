@@ -15,6 +15,10 @@
 #include "messages.h"
 #include "out_of_memory.h"
 #include "robot_import.h"
+#ifdef ROBOT_IMPORT_READING_FAULTS
+#include "model/read.h"     // setReadingFault
+#include "reading_faults.h" // the tests' build alone
+#endif
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -321,6 +325,9 @@ int runCheck(const std::vector<std::string> &args) {
 } // namespace
 
 int main(int argc, char **argv) {
+#ifdef ROBOT_IMPORT_READING_FAULTS
+    setReadingFault(readingFaultFromEnvironment());
+#endif
     const std::vector<std::string> args(argv + (argc > 1 ? 2 : argc), argv + argc);
     if (argc < 2) {
         return usageError("which command: model, texture or check?");

@@ -25,6 +25,14 @@ namespace {
 constexpr mode_t outputPermissions = 0666;
 
 // ---------------------------------------------------------------------------------------------
+// State
+// ---------------------------------------------------------------------------------------------
+
+// Where writeOutput names the temporary files it leaves for another process to rename
+// (handOutputsTo), or -1: it renames them itself.
+int handOverFd = -1;
+
+// ---------------------------------------------------------------------------------------------
 // Functions
 // ---------------------------------------------------------------------------------------------
 
@@ -107,6 +115,23 @@ bool writeOutput(const std::string &path, const std::string &bytes) {
         tellUser(path + ": cannot write: " + std::strerror(error));
         return false;
     }
+    if (handOverFd < 0) {
+        return placeOutput(temporary, path);
+    }
+    if (!writeAll(handOverFd, "T" + temporary + '\0')) {
+        const int error = errno;
+        unlink(temporary.c_str());
+        tellUser(path + ": cannot write: " + std::strerror(error));
+        return false;
+    }
+    return true;
+}
+
+void handOutputsTo(int fd) {
+    handOverFd = fd;
+}
+
+bool placeOutput(const std::string &temporary, const std::string &path) {
     if (rename(temporary.c_str(), path.c_str()) != 0) {
         const int error = errno;
         unlink(temporary.c_str());

@@ -20,3 +20,13 @@ std::string temporaryPrefixOf(const std::string &path);
 // only once everything is written, so that a failure leaves no partial file and whatever
 // `path` held before stays as it was. Tells the user why and returns false on failure.
 bool writeOutput(const std::string &path, const std::string &bytes);
+
+// From now on, writeOutput leaves each file complete in its temporary file and names that file
+// on the file descriptor `fd` ('T', its path, a NUL) instead of renaming it into place: the
+// guard's child (guard.h) does so, and its parent renames the file once the child has ended
+// well (placeOutput).
+void handOutputsTo(int fd);
+
+// Renames the temporary file `temporary` that writeOutput wrote for `path` into place. Tells
+// the user why, removes it and returns false on failure.
+bool placeOutput(const std::string &temporary, const std::string &path);

@@ -11,10 +11,9 @@ foreach(file
     messages.cpp output_file.cpp out_of_memory.cpp progress.cpp
     # model in a child process of its own, with a time limit.
     guard.cpp
-    # model: reading (a text FBX file rewritten as binary, a Collada file's repeated records
-    # shared, zipped or not), gathering triangles, normals, numbering records, simplifying,
-    # writing.
-    model/read.cpp model/fbx/text.cpp collada_text.cpp collada_zip.cpp model/import.cpp
+    # model: reading (a text FBX file rewritten as binary), gathering triangles, normals,
+    # numbering records, simplifying, writing.
+    model/read.cpp model/fbx/text.cpp model/fbx/binary_writer.cpp model/import.cpp
     model/triangles.cpp
     model/normals.cpp model/records.cpp model/mesh.cpp model/simplify.cpp model/dialect.cpp
     model/decimal.cpp

@@ -86,7 +86,7 @@ ownReport() {
 # robot-import's messages on every input would bury the log (the sanitizers' reports still
 # reach it). No leak checks: the library may leave memory behind when it gives up on a file,
 # which is no fault of robot-import's; the sanitizer build's tests look for leaks of
-# robot-import's own. A text FBX or Collada file whose rewrite the library reads otherwise than
+# robot-import's own. A text FBX file whose rewrite the library reads otherwise than
 # the text is robot-import's fault: the target saves it in divergences-import/, and any fails the
 # run.
 kind=import

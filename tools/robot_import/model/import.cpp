@@ -1,10 +1,9 @@
 // robot-import model: reads a model in any format that the Open Asset Import Library reads,
 // and writes it in the viewer's dialect of OBJ (triangles, every corner v/vt/vn, numbered from
 // 1, an "@" line at the end), centred on the origin, 200 units tall, within the viewer's
-// capacity: the file read (read.h: a text FBX or Collada file through its rewrite), the
-// triangles gathered (triangles.h), normals made where the file has none (normals.h), the
-// records numbered (records.h), the model simplified to fit (simplify.h) and written
-// (dialect.h).
+// capacity: the file read (read.h: a text FBX file through its rewrite), the triangles gathered
+// (triangles.h), normals made where the file has none (normals.h), the records numbered
+// (records.h), the model simplified to fit (simplify.h) and written (dialect.h).
 #include <cstdio>
 #include <new>
 #include <string>

@@ -1,11 +1,10 @@
-// How robot-import hands a model file to the Open Asset Import Library (model_read.h).
+// How robot-import hands a model file to the Open Asset Import Library (read.h).
 #include "model/read.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -14,8 +13,6 @@
 #include <assimp/LogStream.hpp>
 #include <assimp/MemoryIOWrapper.h>
 
-#include "collada_text.h"
-#include "collada_zip.h"
 #include "file_name.h"
 #include "model/fbx/text.h"
 #include "out_of_memory.h"
@@ -107,14 +104,12 @@ class ErrorWatch {
     bool seen_ = false;
 };
 
-// A file rewritten for the library: its bytes (none if it is not rewritten), and whether the
-// library's errors while it reads them are watched (ErrorWatch): an FBX file's rewrite may be
-// read otherwise than its text; a Collada file's, zipped or not, changes no more than the
-// numbering of records, and its errors come alike from the text.
-struct Rewrite {
-    std::vector<char> bytes;
-    bool errorsWatched = false;
-};
+// ---------------------------------------------------------------------------------------------
+// State
+// ---------------------------------------------------------------------------------------------
+
+// The fault made at the start of every reading (setReadingFault), or null.
+void (*readingFault)() = nullptr;
 
 // ---------------------------------------------------------------------------------------------
 // Functions
@@ -131,22 +126,15 @@ std::vector<char> wholeText(std::ifstream &file, std::streamoff size) {
 }
 
 // The file at `path` as the library is to read it, if it is rewritten (a text FBX file in the
-// binary form, a Collada file with its repeated records shared, zipped or not), else nothing.
-Rewrite rewrite(const std::string &path) {
-    if (endsWith(path, ".zae")) {
-        return {zaeShared(path), false};
-    }
-    const bool fbx = endsWith(path, ".fbx");
-    if (!fbx && !endsWith(path, ".dae")) {
+// binary form), else nothing.
+std::vector<char> rewrite(const std::string &path) {
+    if (!endsWith(path, ".fbx")) {
         return {};
     }
     std::ifstream file(path, std::ios::binary | std::ios::ate);
     const std::streamoff size = file ? static_cast<std::streamoff>(file.tellg()) : -1;
     if (size <= 0) {
         return {};
-    }
-    if (!fbx) {
-        return {colladaShared(wholeText(file, size)), false};
     }
     // A binary FBX file is known by its first bytes, before the text is read whole: a large
     // block read and freed here would stay in the C library's heap, beside the library's own
@@ -161,29 +149,33 @@ Rewrite rewrite(const std::string &path) {
     if (text.empty()) {
         return {};
     }
-    return {fbxTextAsBinary(text.data(), static_cast<size_t>(size)), true};
+    return fbxTextAsBinary(text.data(), static_cast<size_t>(size));
 }
 
 } // namespace
+
+void setReadingFault(void (*fault)()) {
+    readingFault = fault;
+}
 
 const aiScene *readModelFile(Assimp::Importer &importer, const std::string &path, unsigned steps,
                              bool *rewritten) {
     if (rewritten != nullptr) {
         *rewritten = false;
     }
-    const Rewrite reading = rewrite(path);
-    if (!reading.bytes.empty()) {
-        OneFileInMemory files(path, reading.bytes);
+    if (readingFault != nullptr) {
+        readingFault();
+    }
+    const std::vector<char> bytes = rewrite(path);
+    if (!bytes.empty()) {
+        OneFileInMemory files(path, bytes);
         bool errors = false;
         const aiScene *scene = nullptr;
         {
             const ReadingThrough through(importer, files);
-            std::optional<ErrorWatch> watch;
-            if (reading.errorsWatched) {
-                watch.emplace();
-            }
+            const ErrorWatch watch;
             scene = importer.ReadFile(path, steps);
-            errors = watch && watch->seen();
+            errors = watch.seen();
         }
         if (scene != nullptr && !errors) {
             if (rewritten != nullptr) {

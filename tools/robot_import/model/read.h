@@ -1,9 +1,8 @@
-// How robot-import hands a model file to the Open Asset Import Library: as it is, but for two
-// kinds that the library reads in a fraction of the memory once rewritten: a text FBX file,
-// rewritten in FBX's binary form (fbx_text.h), and a Collada file whose arrays repeat records,
-// rewritten with each record once (collada_text.h). Where the library does not read the rewrite
-// as it reads the text (it refuses it, or, from an FBX file's, reports an error on the way, as it
-// does when it leaves out an object it cannot make), the text is read as it is.
+// How robot-import hands a model file to the Open Asset Import Library: as it is, but for a text
+// FBX file, which the library reads in a fraction of the memory once rewritten in FBX's binary
+// form (fbx/text.h). Where the library does not read the rewrite as it reads the text (it
+// refuses it, or reports an error on the way, as it does when it leaves out an object it cannot
+// make), the text is read as it is.
 #pragma once
 
 #include <string>
@@ -20,3 +19,8 @@
 // scene was read from a rewrite.
 const aiScene *readModelFile(Assimp::Importer &importer, const std::string &path, unsigned steps,
                              bool *rewritten = nullptr);
+
+// Makes `fault` happen at the start of every reading by readModelFile, inside the guard's child
+// (null: none, as in robot-import itself). Only the tests' build of robot-import sets one
+// (tests/import/reading_faults.h), for the tests of the guard.
+void setReadingFault(void (*fault)());

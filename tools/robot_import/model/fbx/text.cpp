@@ -1,4 +1,4 @@
-// FBX's text form rewritten in its binary form (fbx_text.h). Three parts: the tokens, cut from
+// FBX's text form rewritten in its binary form (text.h). Three parts: the tokens, cut from
 // the text as the library cuts them; the elements (a key, its values, and the elements in its
 // braces), grouped as the library groups them; and the binary records written for them, each
 // value with the type that the library asks for where it reads it.
@@ -11,6 +11,7 @@
 #include <limits>
 #include <string>
 
+#include "model/fbx/binary_writer.h"
 #include "model/library_numbers.h"
 
 namespace {
@@ -18,16 +19,6 @@ namespace {
 // ---------------------------------------------------------------------------------------------
 // Constants
 // ---------------------------------------------------------------------------------------------
-
-// The binary form written: after its magic (fbx_text.h), the bytes that end it (5, with the NUL
-// that ends the literal), and its version, the last whose records give their offsets in 32 bits.
-constexpr char binaryMagicEnd[] = "  \0\x1a";
-constexpr uint32_t binaryVersion = 7400;
-
-// A record's header: its end's offset, its count of values, their length in bytes (32 bits
-// each), and its name's length (8 bits). A record with elements in braces ends with a header of
-// zeros.
-constexpr size_t recordHeaderBytes = 13;
 
 // Braces nested deeper than this are not rewritten.
 constexpr int deepestNesting = 64;
@@ -54,7 +45,8 @@ struct Token {
     unsigned line = 0;
 };
 
-// The library's characters: the ends of lines, and the spaces between tokens.
+// The library's characters: the ends of lines, and the spaces between tokens (ParsingUtils.h's
+// IsLineEnd and IsSpaceOrNewLine, which the tokenizer uses).
 bool isLineEnd(char c) {
     return c == '\r' || c == '\n' || c == '\0' || c == '\f';
 }
@@ -63,7 +55,8 @@ bool isSpace(char c) {
 }
 
 // Cuts the text into tokens, one at a time, as the library's tokenizer does (comments from ';'
-// to the end of the line, quoted values whole, a key ended by ':'), and refuses what it refuses.
+// to the end of the line, quoted values whole, a key ended by ':'), and refuses what it refuses:
+// FBX::Tokenize, FBXTokenizer.cpp, step for step.
 class Tokenizer {
   public:
     Tokenizer(const char *text, const char *end) : cursor_(text), end_(end) {}
@@ -149,7 +142,8 @@ class Tokenizer {
         }
     }
 
-    // Ends the value or key under way, if there is one (`required`: there must be).
+    // Ends the value or key under way, if there is one (`required`: there must be): the
+    // tokenizer's ProcessDataToken, FBXTokenizer.cpp.
     void endValue(TokenKind kind, bool required) {
         if (tokenBegin_ != nullptr && tokenEnd_ != nullptr) {
             bool inQuotes = false;
@@ -185,86 +179,6 @@ class Tokenizer {
     int taken_ = 0;
 };
 
-// The binary file as it is written: records whose headers are filled in once their values and
-// elements are written.
-class BinaryWriter {
-  public:
-    explicit BinaryWriter(size_t expected) {
-        out_.reserve(expected);
-        bytes(fbxBinaryMagic, sizeof fbxBinaryMagic - 1);
-        bytes(binaryMagicEnd, sizeof binaryMagicEnd);
-        word(binaryVersion);
-    }
-
-    // A record named `name`: its header, with its counts to come. Returns where it begins.
-    size_t beginRecord(const Token &name) {
-        const size_t length = static_cast<size_t>(name.end - name.begin);
-        if (length > 255) {
-            throw NotRewritten{};
-        }
-        const size_t at = out_.size();
-        out_.resize(at + recordHeaderBytes - 1);
-        out_.push_back(static_cast<char>(length));
-        bytes(name.begin, length);
-        return at;
-    }
-
-    // The record begun at `at` has `values` values, written since its name.
-    void endValues(size_t at, uint32_t values) {
-        const size_t nameEnd = at + recordHeaderBytes + static_cast<uint8_t>(out_[at + 12]);
-        patch(at + 4, values);
-        patch(at + 8, offset(out_.size() - nameEnd));
-    }
-
-    // The record begun at `at` ends here, after the elements in its braces if it has them.
-    void endRecord(size_t at, bool braces) {
-        if (braces) {
-            out_.resize(out_.size() + recordHeaderBytes);
-        }
-        patch(at, offset(out_.size()));
-    }
-
-    // The file's end: a header of zeros.
-    std::vector<char> finish() {
-        out_.resize(out_.size() + recordHeaderBytes);
-        offset(out_.size());
-        return std::move(out_);
-    }
-
-    void typeCode(char code) { out_.push_back(code); }
-    void word(uint32_t value) { bytes(&value, sizeof value); }
-    // A value of `length` bytes at `data`, after its type code and its length.
-    void sized(char code, const char *data, size_t length) {
-        typeCode(code);
-        word(offset(length));
-        bytes(data, length);
-    }
-    template <typename T> void value(char code, T v) {
-        typeCode(code);
-        bytes(&v, sizeof v);
-    }
-    void bytes(const void *data, size_t length) {
-        if (length > std::numeric_limits<uint32_t>::max() - out_.size()) {
-            throw NotRewritten{}; // past what 32-bit offsets reach
-        }
-        const char *from = static_cast<const char *>(data);
-        out_.insert(out_.end(), from, from + length);
-    }
-    size_t size() const { return out_.size(); }
-    void patch(size_t at, uint32_t value) { std::memcpy(&out_[at], &value, sizeof value); }
-
-    // An offset or length as the 32 bits the records hold.
-    static uint32_t offset(size_t bytes) {
-        if (bytes > std::numeric_limits<uint32_t>::max()) {
-            throw NotRewritten{};
-        }
-        return static_cast<uint32_t>(bytes);
-    }
-
-  private:
-    std::vector<char> out_;
-};
-
 // ---------------------------------------------------------------------------------------------
 // Functions: the library's conversions of a token's text
 // ---------------------------------------------------------------------------------------------
@@ -283,7 +197,8 @@ bool quoted(const Token &token) {
     return *token.begin == '"';
 }
 
-// A token's text as the library converts it to a float: at most 31 characters, else 0.
+// A token's text as the library converts it to a float: at most 31 characters, else 0
+// (FBXParser.cpp's ParseTokenAsFloat, for text).
 float asFloat(const Token &token) {
     const size_t length = static_cast<size_t>(token.end - token.begin);
     if (length > longestFloat) {
@@ -295,14 +210,27 @@ float asFloat(const Token &token) {
     return Assimp::fast_atof<NumberRefused>(copy);
 }
 
-// A token's text as the library converts it to a 32-bit integer, which must take all of it.
+// A token's text as the library converts it to a 32-bit integer, which must take all of it
+// (FBXParser.cpp's ParseTokenAsInt, for text): fast_atof.h's strtol10, a sign and then
+// strtoul10's digits, their value wrapping at 2^32, negated after a '-'. strtol10 negates a
+// signed int, which overflows on -2147483648; the negation is taken here on the unsigned value,
+// which wraps as the library's build does: -2147483648 reads as itself.
 bool asInt(const Token &token, int32_t &value) {
+    const char *digits = token.begin;
+    const bool negative = *digits == '-';
+    if (negative || *digits == '+') {
+        ++digits;
+    }
     const char *end = nullptr;
-    value = Assimp::strtol10(token.begin, &end);
+    const unsigned magnitude = Assimp::strtoul10(digits, &end);
+    value = static_cast<int32_t>(negative ? 0u - magnitude : magnitude);
     return end == token.end;
 }
 
-// A token of digits alone as a 64-bit integer; a negative one only where `signedValue`.
+// A token of digits alone as a 64-bit integer; a negative one only where `signedValue`: an id
+// as FBXParser.cpp's ParseTokenAsID reads it (strtoul10_64), a time as its ParseTokenAsInt64
+// does (strtol10_64, whose negation is taken here on the unsigned value, as in asInt: on
+// -9223372036854775808 the library's overflows).
 bool asLong(const Token &token, bool signedValue, int64_t &value) {
     const char *digits = token.begin;
     if (signedValue && (*digits == '-' || *digits == '+')) {
@@ -317,9 +245,9 @@ bool asLong(const Token &token, bool signedValue, int64_t &value) {
         return false;
     }
     const char *end = nullptr;
-    value = signedValue
-                ? Assimp::strtol10_64<NumberRefused>(token.begin, &end)
-                : static_cast<int64_t>(Assimp::strtoul10_64<NumberRefused>(token.begin, &end));
+    const uint64_t magnitude = Assimp::strtoul10_64<NumberRefused>(digits, &end);
+    const bool negative = digits != token.begin && *token.begin == '-';
+    value = static_cast<int64_t>(negative ? 0u - magnitude : magnitude);
     return end == token.end;
 }
 
@@ -327,8 +255,11 @@ bool asLong(const Token &token, bool signedValue, int64_t &value) {
 // Functions: the types that the library asks for
 // ---------------------------------------------------------------------------------------------
 
-// Arrays by their key: of floats (as many as they have), of 32-bit integers, of 64-bit ones.
-// Any other array is of floats if its text has a decimal point or exponent, else of integers.
+// Arrays by their key: of floats (as many as they have), of 32-bit integers, of 64-bit ones, as
+// the library's readers ask for them by ParseVectorDataArray's overloads (FBXParser.cpp; the
+// geometry's in FBXMeshGeometry.cpp, the animation's in FBXAnimation.cpp, the deformers' in
+// FBXDeformer.cpp). Any other array is of floats if its text has a decimal point or exponent,
+// else of integers (see guessType).
 constexpr const char *floatArrays[] = {
     "Vertices", "Normals",     "Binormals", "Binormal",      "Tangents",
     "Tangent",  "UV",          "Colors",    "Points",        "KeyValueFloat",
@@ -339,7 +270,9 @@ constexpr const char *intArrays[] = {
     "PointsIndex",        "KeyAttrFlags",  "KeyAttrRefCount", "Edges"};
 constexpr const char *longArrays[] = {"KeyTime"};
 
-// Elements whose values are read as floats, and the property types whose value is.
+// Elements whose values are read as floats (ParseTokenAsFloat: the textures' in
+// FBXMaterial.cpp, the deformers' in FBXDeformer.cpp, the shapes' in FBXMeshGeometry.cpp), and
+// the property types whose value is (FBXProperties.cpp's ReadTypedProperty).
 constexpr const char *floatElements[] = {"ModelUVTranslation", "ModelUVScaling",
                                          "Link_DeformAcuracy", "DeformPercent", "Alphas"};
 constexpr const char *floatProperties[] = {
@@ -361,7 +294,10 @@ template <size_t n> bool among(const std::string &s, const char *const (&words)[
 enum class Reading { any, id, time, number };
 
 // The reading of value `index` of the element keyed `key`, in the braces of `parent`; `type` is
-// a property's type (its second value), for "P".
+// a property's type (its second value), for "P": an object's id (FBXDocument.cpp's
+// Document::ReadObjects) and a connection's two ids (Document::ReadConnections) by ParseTokenAsID;
+// a property's value by its type (FBXProperties.cpp's ReadTypedProperty: "ULongLong" an id,
+// "KTime" by ParseTokenAsInt64).
 Reading readingOf(const Token &key, const std::string &parent, size_t index,
                   const std::string &type) {
     if ((parent == "Objects" && index == 0) ||
@@ -387,7 +323,8 @@ Reading readingOf(const Token &key, const std::string &parent, size_t index,
 // Types: the elements
 // ---------------------------------------------------------------------------------------------
 
-// Groups the tokens into elements as the library's parser does, writing each as a record.
+// Groups the tokens into elements as the library's parser does (FBXParser.cpp's Parser, Scope
+// and Element), writing each as a record.
 class Rewriter {
   public:
     Rewriter(const char *text, size_t size)
@@ -398,11 +335,16 @@ class Rewriter {
             throw NotRewritten{}; // no tokens at all
         }
         scope(std::string(), 0, true);
+        // The library cuts the whole text into tokens before it reads an element
+        // (FBXImporter.cpp's InternReadFile calls Tokenize, then Parser), so it refuses what its
+        // tokenizer refuses past the top level's end too (a closing brace there ends it).
+        while (advance()) {
+        }
         return out_.finish();
     }
 
   private:
-    // The elements up to the closing brace (or, at the top, the end of the text).
+    // The elements up to the closing brace (or, at the top, the end of the text): Scope::Scope.
     void scope(const std::string &parent, int depth, bool top) {
         if (depth > deepestNesting) {
             throw NotRewritten{};
@@ -422,7 +364,7 @@ class Rewriter {
     }
 
     // An element: its key (the current token, taken as a copy, as the current token moves on),
-    // its values, and the elements in its braces.
+    // its values, and the elements in its braces: Element::Element.
     // cppcheck-suppress passedByValue
     void element(Token key, const std::string &parent, int depth) {
         if (is(key, "Content")) {
@@ -439,7 +381,7 @@ class Rewriter {
         if (arrayKey && !values_.empty() && is(values_[0], "\"\"")) {
             throw NotRewritten{}; // the library reads an empty binary string as an empty array
         }
-        const size_t at = out_.beginRecord(key);
+        const size_t at = out_.beginRecord(key.begin, static_cast<size_t>(key.end - key.begin));
         writeValues(key, parent, at);
         if (current_.kind == TokenKind::open) {
             scope(text(key), depth + 1, false);
@@ -452,7 +394,7 @@ class Rewriter {
 
     // The values after a key, each handed to `take`, up to the next key, opening or closing
     // brace (then the current token); a value may follow another without a comma only on the
-    // next line.
+    // next line: Element::Element's loop.
     template <typename Take> void readValues(Take take) {
         for (;;) {
             if (!advance()) {
@@ -524,7 +466,8 @@ class Rewriter {
         out_.sized('R', value.begin, static_cast<size_t>(value.end - value.begin));
     }
 
-    // An array: "*count { a: value, value, ... }" as one value of the record.
+    // An array: "*count { a: value, value, ... }" as one value of the record, its count read as
+    // ParseTokenAsDim reads it and its values as ParseVectorDataArray does (FBXParser.cpp).
     void array(const Token &key) {
         const Token count = values_[0];
         int64_t expected = 0;
@@ -535,7 +478,7 @@ class Rewriter {
                           : among(key, intArrays)  ? 'i'
                           : among(key, longArrays) ? 'l'
                                                    : guessType();
-        const size_t at = out_.beginRecord(key);
+        const size_t at = out_.beginRecord(key.begin, static_cast<size_t>(key.end - key.begin));
         out_.typeCode(type);
         const size_t head = out_.size();
         out_.word(0); // count
@@ -557,7 +500,7 @@ class Rewriter {
         }
         const size_t stride = type == 'l' ? 8 : 4;
         out_.patch(head, written);
-        out_.patch(head + 8, BinaryWriter::offset(written * stride));
+        out_.patch(head + 8, FbxBinaryWriter::offset(written * stride));
         out_.endValues(at, 1);
         out_.endRecord(at, false);
         advance(); // past the closing brace
@@ -605,7 +548,7 @@ class Rewriter {
 
     Tokenizer tokens_;
     const char *end_;
-    BinaryWriter out_;
+    FbxBinaryWriter out_;
     Token current_;
     bool has_ = false;
     std::vector<Token> values_;
@@ -621,6 +564,8 @@ std::vector<char> fbxTextAsBinary(const char *text, size_t size) {
         return Rewriter(text, size).run();
     } catch (const NotRewritten &) {
         return {};
+    } catch (const FbxTooLarge &) {
+        return {}; // past what the binary form holds
     } catch (const NumberRefused &) {
         return {}; // the library says why when it reads the text
     }

@@ -5,18 +5,13 @@
 // binary type that the library asks for where it reads it (an object's id as a 64-bit integer,
 // a property's value by the type the property names, a mesh's corners as 32-bit integers, ...),
 // converted as the library converts the text. Where a value is read as some other type, the
-// library refuses it: the caller then has the text read as it is (model_read.h).
+// library refuses it: the caller then has the text read as it is (read.h).
 #pragma once
 
 #include <cstddef>
 #include <vector>
 
-// ---------------------------------------------------------------------------------------------
-// Constants
-// ---------------------------------------------------------------------------------------------
-
-// The first bytes of a binary FBX file (without a NUL): a file without them is text.
-constexpr char fbxBinaryMagic[] = "Kaydara FBX Binary";
+#include "model/fbx/binary_writer.h" // fbxBinaryMagic
 
 // ---------------------------------------------------------------------------------------------
 // Functions
