@@ -42,15 +42,16 @@ inline std::string endingOf(const std::string &path) {
     return dot == std::string::npos ? "" : name.substr(dot + 1);
 }
 
-// Whether `name` ends with `suffix` (in lower case: ".dae"), in any case of its letters.
-inline bool endsWith(const std::string &name, const char *suffix) {
-    const size_t length = std::strlen(suffix);
-    if (name.size() < length) {
+// Whether the ending of `path`'s name is `ending` (in lower case: "fbx"), in any case of its
+// letters.
+inline bool hasEnding(const std::string &path, const char *ending) {
+    const std::string own = endingOf(path);
+    if (own.size() != std::strlen(ending)) {
         return false;
     }
-    for (size_t i = 0; i < length; i++) {
-        const char c = name[name.size() - length + i];
-        if ((c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) != suffix[i]) {
+    for (size_t i = 0; i < own.size(); i++) {
+        const char c = own[i];
+        if ((c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) != ending[i]) {
             return false;
         }
     }
