@@ -225,7 +225,8 @@ TEST_P(LibraryFault, IsToldInOneLineAndNothingIsWritten) {
     const FaultCase &c = GetParam();
     const TempDir dir;
     writeFile(dir.file(c.file), c.write());
-    if (*c.fault == '\0' && libraryEndOn(dir.file(c.file), testTimeLimit) != c.libraryEnd) {
+    if (*c.fault == '\0' &&
+        libraryEndOn(dir.file(c.file), static_cast<unsigned>(c.limit)) != c.libraryEnd) {
         GTEST_SKIP() << libraryVersion() << " no longer has this fault: it reads " << c.file
                      << " to an end of its own";
     }

@@ -242,7 +242,9 @@ void becomeChild(int parentEnd) {
     const int status = work();
     (void)std::fflush(nullptr);
     const char returned[] = {returnedMark, static_cast<char>(status)};
-    (void)!write(writeEnd, returned, sizeof returned);
+    // (A parent that is gone reads nothing: the child is ending anyway.)
+    const ssize_t written = write(writeEnd, returned, sizeof returned);
+    (void)written;
     // The write end stays open until the child ends, however it ends.
     std::exit(status);
 }
