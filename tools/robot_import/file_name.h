@@ -20,9 +20,9 @@ inline std::string directoryOf(const std::string &path) {
 }
 
 // The path of the file `name` in the directory `dir`: "dir/name", or just "name" for the
-// current directory.
+// current directory (or none).
 inline std::string inDirectory(const std::string &dir, const std::string &name) {
-    if (dir == "." || dir == "./") {
+    if (dir.empty() || dir == "." || dir == "./") {
         return name;
     }
     return dir.back() == '/' ? dir + name : dir + "/" + name;
