@@ -38,8 +38,8 @@ inline std::string nameOf(const std::string &path) {
 // empty when the name has no dot or ends with one.
 inline std::string endingOf(const std::string &path) {
     const std::string name = nameOf(path);
-    const size_t dot = name.rfind('.');
-    return dot == std::string::npos ? "" : name.substr(dot + 1);
+    const size_t lastDot = name.rfind('.');
+    return lastDot == std::string::npos ? "" : name.substr(lastDot + 1);
 }
 
 // Whether the ending of `path`'s name is `ending` (in lower case: "fbx"), in any case of its
