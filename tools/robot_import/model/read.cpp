@@ -1,4 +1,6 @@
-// How robot-import hands a model file to the Open Asset Import Library (read.h).
+// How robot-import hands a model file to the Open Asset Import Library (read.h): the file's
+// bytes redirected to the rewrite's, the library's log watched, and the rewrite chosen by the
+// file's ending.
 #include "model/read.h"
 
 #include <cstdint>
