@@ -24,6 +24,7 @@
 #include "import_input.h" // the fuzz inputs' form
 #include "import_support.h"
 #include "little_endian.h"
+#include "model/steps.h"
 #include "process.h"
 
 namespace {
@@ -131,9 +132,9 @@ std::string unpack(const std::string &path, const std::string &dir) {
     return importFileName(input);
 }
 
-// How the library's own reading of `path` ends, in a child process of the test with `seconds`
-// to read it: the signal that ended it (SIGALRM when the time ran out), or 0 when the reading
-// returned (with a scene, or refusing the file).
+// How the library's own reading of `path` ends (with robot-import's steps), in a child process
+// of the test with `seconds` to read it: the signal that ended it (SIGALRM when the time ran out),
+// or 0 when the reading returned (with a scene, or refusing the file).
 int libraryEndOn(const std::string &path, unsigned seconds) {
     const pid_t child = fork();
     if (child == 0) {
@@ -143,7 +144,8 @@ int libraryEndOn(const std::string &path, unsigned seconds) {
         }
         alarm(seconds);
         Assimp::Importer importer;
-        (void)importer.ReadFile(path, 0);
+        setModelImportProperties(importer);
+        (void)importer.ReadFile(path, modelImportSteps);
         _exit(0);
     }
     int status = 0;
