@@ -33,15 +33,6 @@ namespace {
 // Constants
 // ---------------------------------------------------------------------------------------------
 
-// Whether this build runs under AddressSanitizer (as robot-import, built alike, does).
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool underAddressSanitizer = true;
-#elif defined(__has_feature)
-constexpr bool underAddressSanitizer = __has_feature(address_sanitizer);
-#else
-constexpr bool underAddressSanitizer = false;
-#endif
-
 // The time limit that the tests set for files that the library reads without end, in seconds:
 // short, and yet far beyond what the library takes on their other files.
 constexpr int testTimeLimit = 3;
