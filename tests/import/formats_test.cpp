@@ -345,7 +345,7 @@ constexpr int runBoundMs = 120000;
 // How much more memory than the sound file's reading a damaged one may take, in KiB: far less
 // than what an entry's claimed size would cost to hold (1 GiB and more), and room enough for
 // the library's own work on what it reads.
-constexpr long damagedFileAllowanceKiB = 64 * 1024;
+constexpr long damagedFileAllowanceKiB = 64L * 1024;
 
 // The unused file of an archive, in bytes: 64 MiB.
 constexpr size_t unusedEntryBytes = 64u << 20;

@@ -155,7 +155,9 @@ std::string libraryVersion() {
 // ---------------------------------------------------------------------------------------------
 
 // The faults: the tests' build told to make one inside its reading of a sound model, and the
-// files on which the library itself hangs or crashes (while it still does).
+// files on which the library itself hangs or crashes (while it still does). Its fields stand in
+// the order that the table's rows read, padding and all: a few rows, read once.
+// NOLINTNEXTLINE(clang-analyzer-optin.performance.Padding)
 struct FaultCase {
     const char *name = "";
     const char *fault = ""; // ROBOT_IMPORT_FAULT; empty for the library's own fault
