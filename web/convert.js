@@ -13,17 +13,13 @@ window.robotConvert = (function () {
   const modelName = 'head.obj';
   const imageName = 'wall7.bmp';
 
-  // How long a conversion may run before it is ended, in whole seconds, for a file of `bytes`:
-  // the same rule and figures as robot-import's default time limit on the desktop (its
-  // timeLimitBase and timeLimitPerMiB, measured there), a base and an allowance per MiB of the
-  // file, far above what any honest file takes. `?time-limit=SECONDS` in the page's address
-  // sets another, as robot-import's --time-limit does (the browser tests set a short one so).
-  const limitBaseSeconds = 60;
-  const limitSecondsPerMiB = 3;
-  function limitSeconds(bytes) {
+  // How long a conversion may run before it is ended, in whole seconds: the time limit that
+  // robot-import tells as it starts on the file, `told` (its default on the desktop, by its own
+  // rule: tools/robot_import/guard.h). `?time-limit=SECONDS` in the page's address sets another,
+  // as robot-import's --time-limit does (the browser tests set a short one so).
+  function limitSeconds(told) {
     const asked = Number(new URLSearchParams(window.location.search).get('time-limit'));
-    return asked > 0 ? asked
-                     : Math.ceil(limitBaseSeconds + limitSecondsPerMiB * (bytes / 1048576));
+    return asked > 0 ? asked : told;
   }
 
   // The longest wait a browser's timer takes, in milliseconds (about 24.8 days).
@@ -46,7 +42,7 @@ window.robotConvert = (function () {
 
   // The worker now running, { worker, lock, ended, compileAsked (told to compile robot-import
   // already) }, or null: the next file starts one. Its requests waiting for an answer (id -> {
-  // name, size, resolve, onStep, onStarted, onProgress, timer }), and the next id.
+  // name, resolve, onStep, onStarted, onProgress, timer }), and the next id.
   let current = null;
   const waiting = new Map();
   let nextId = 1;
@@ -178,9 +174,10 @@ window.robotConvert = (function () {
                                              (reason ? ': ' + reason : '')));
   }
 
-  // From the moment robot-import starts on the file, its time limit runs.
-  function startLimit(request) {
-    const seconds = limitSeconds(request.size);
+  // From the moment robot-import tells the time limit of its conversion, `told` seconds, the
+  // limit runs.
+  function startLimit(request, told) {
+    const seconds = limitSeconds(told);
     request.timer = setTimeout(() => endWorker((r) => failure(r, r === request
       ? libraryStopped(r, `ran past the time limit of ${seconds} s`) +
         ' (?time-limit=SECONDS in the page\'s address sets another limit)'
@@ -210,8 +207,9 @@ window.robotConvert = (function () {
       if (message.step) {
         request.onStep(message.step);
       } else if (message.started) {
-        startLimit(request);
         request.onStarted();
+      } else if (message.timeLimit) {
+        startLimit(request, message.timeLimit);
       } else if (message.progress) {
         request.onProgress(message.progress.step, message.progress.share);
       } else {
@@ -284,8 +282,7 @@ window.robotConvert = (function () {
     }
     const id = nextId++;
     return new Promise((resolve) => {
-      waiting.set(id, Object.assign({ command, name, size: sizeOf(files[name]), resolve,
-                                      timer: 0 }, hooks));
+      waiting.set(id, Object.assign({ command, name, resolve, timer: 0 }, hooks));
       current.worker.postMessage({ id, command, name, files });
     });
   }

@@ -10,7 +10,8 @@
 // 'texture'), name (the file to convert), files (name -> bytes or File: that file and any it
 // refers to) }. Messages out: { alive } once the worker holds its lock (below); { compiled }
 // once it has compiled robot-import; { id, step } while it fetches robot-import; { id, started }
-// when robot-import starts; { id, progress: { step, share } } from robot-import's own progress
+// when robot-import starts; { id, timeLimit } (in seconds) when robot-import has told the time
+// limit of its conversion; { id, progress: { step, share } } from robot-import's own progress
 // (its step, empty between steps, and the share of it done, 0 to 1, or -1 when not known); then
 // { id, result: { status, out, err, written } } (convert_run.js).
 'use strict';
@@ -57,6 +58,10 @@ async function instantiate() {
     // moves while the run goes on.
     onProgress(step, share) {
       self.postMessage({ id: running, progress: { step, share } });
+    },
+    // Called by robot-import as it starts on the file: the time limit of its conversion.
+    onTimeLimit(seconds) {
+      self.postMessage({ id: running, timeLimit: seconds });
     },
   });
 }

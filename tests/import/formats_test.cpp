@@ -342,21 +342,10 @@ INSTANTIATE_TEST_SUITE_P(
 // How long a run may take before the test gives up on it, in milliseconds.
 constexpr int runBoundMs = 120000;
 
-// Whether this build runs under AddressSanitizer (as robot-import, built alike, does), whose
-// shadow of every allocation (an eighth of it, touched) counts in the resident set: of the
-// library's allocation of an entry's claimed size too, which its native reading never touches.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool underAddressSanitizer = true;
-#elif defined(__has_feature)
-constexpr bool underAddressSanitizer = __has_feature(address_sanitizer);
-#else
-constexpr bool underAddressSanitizer = false;
-#endif
-
 // How much more memory than the sound file's reading a damaged one may take, in KiB: far less
 // than what an entry's claimed size would cost to hold (1 GiB and more), and room enough for
 // the library's own work on what it reads.
-constexpr long damagedFileAllowanceKiB = 64 * 1024;
+constexpr long damagedFileAllowanceKiB = 64L * 1024;
 
 // The unused file of an archive, in bytes: 64 MiB.
 constexpr size_t unusedEntryBytes = 64u << 20;
@@ -422,6 +411,9 @@ TEST_P(DamagedArchive, CostsWhatTheLibrarysReadingCosts) {
     const MeasuredRun damaged = measuredModel("tet.zae", dir.path());
 
     ASSERT_TRUE(damaged.run.exited) << damaged.run.err;
+    // Not under AddressSanitizer, whose shadow of every allocation (an eighth of it, touched)
+    // counts in the resident set: of the library's allocation of an entry's claimed size too,
+    // which its native reading never touches.
     if (!underAddressSanitizer) {
         EXPECT_LE(damaged.peakKiB, sound.peakKiB + damagedFileAllowanceKiB)
             << "the sound archive's reading took " << sound.peakKiB << " KiB";

@@ -11,6 +11,23 @@
 #include "process.h"           // Environment
 #include "working_directory.h" // WorkingDirectory, for the tests that run the readers
 
+// ---------------------------------------------------------------------------------------------
+// Constants
+// ---------------------------------------------------------------------------------------------
+
+// Whether this build runs under AddressSanitizer (as robot-import, built alike, does).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool underAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool underAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool underAddressSanitizer = false;
+#endif
+
+// ---------------------------------------------------------------------------------------------
+// Functions
+// ---------------------------------------------------------------------------------------------
+
 // What a run of robot-import gave.
 struct ToolRun {
     bool exited = false; // it ended normally, in time

@@ -33,15 +33,6 @@ namespace {
 // Constants
 // ---------------------------------------------------------------------------------------------
 
-// Whether this build runs under AddressSanitizer (as robot-import, built alike, does).
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool underAddressSanitizer = true;
-#elif defined(__has_feature)
-constexpr bool underAddressSanitizer = __has_feature(address_sanitizer);
-#else
-constexpr bool underAddressSanitizer = false;
-#endif
-
 // The time limit that the tests set for files that the library reads without end, in seconds:
 // short, and yet far beyond what the library takes on their other files.
 constexpr int testTimeLimit = 3;
@@ -164,7 +155,9 @@ std::string libraryVersion() {
 // ---------------------------------------------------------------------------------------------
 
 // The faults: the tests' build told to make one inside its reading of a sound model, and the
-// files on which the library itself hangs or crashes (while it still does).
+// files on which the library itself hangs or crashes (while it still does). Its fields stand in
+// the order that the table's rows read, padding and all: a few rows, read once.
+// NOLINTNEXTLINE(clang-analyzer-optin.performance.Padding)
 struct FaultCase {
     const char *name = "";
     const char *fault = ""; // ROBOT_IMPORT_FAULT; empty for the library's own fault

@@ -1,6 +1,6 @@
-// A path taken apart, the one place that does it: its directory, its name, and its name's
-// ending, which tells a file's kind as the Open Asset Import Library tells it (by the ending,
-// whatever the case of its letters).
+// A path taken apart and put together, the one place that does it: its directory, its name,
+// its name's ending (which tells a file's kind as the Open Asset Import Library tells it: by the
+// ending, whatever the case of its letters), and a name in a directory.
 #pragma once
 
 #include <cstring>
@@ -19,6 +19,15 @@ inline std::string directoryOf(const std::string &path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// The path of the file `name` in the directory `dir`: "dir/name", or just "name" for the
+// current directory (or none).
+inline std::string inDirectory(const std::string &dir, const std::string &name) {
+    if (dir.empty() || dir == "." || dir == "./") {
+        return name;
+    }
+    return dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
 // The name of `path` without its directory: "head.glb" for "models/head.glb".
 inline std::string nameOf(const std::string &path) {
     const size_t slash = path.rfind('/');
@@ -29,19 +38,20 @@ inline std::string nameOf(const std::string &path) {
 // empty when the name has no dot or ends with one.
 inline std::string endingOf(const std::string &path) {
     const std::string name = nameOf(path);
-    const size_t dot = name.rfind('.');
-    return dot == std::string::npos ? "" : name.substr(dot + 1);
+    const size_t lastDot = name.rfind('.');
+    return lastDot == std::string::npos ? "" : name.substr(lastDot + 1);
 }
 
-// Whether `name` ends with `suffix` (in lower case: ".dae"), in any case of its letters.
-inline bool endsWith(const std::string &name, const char *suffix) {
-    const size_t length = std::strlen(suffix);
-    if (name.size() < length) {
+// Whether the ending of `path`'s name is `ending` (in lower case: "fbx"), in any case of its
+// letters.
+inline bool hasEnding(const std::string &path, const char *ending) {
+    const std::string own = endingOf(path);
+    if (own.size() != std::strlen(ending)) {
         return false;
     }
-    for (size_t i = 0; i < length; i++) {
-        const char c = name[name.size() - length + i];
-        if ((c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) != suffix[i]) {
+    for (size_t i = 0; i < own.size(); i++) {
+        const char c = own[i];
+        if ((c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) != ending[i]) {
             return false;
         }
     }

@@ -46,6 +46,7 @@
 #include "file_name.h"
 #include "messages.h"
 #include "output_file.h"
+#include "progress.h"     // eraseLine
 #include "robot_import.h" // exitFailed
 
 namespace {
@@ -87,10 +88,6 @@ namespace {
 // installed (a sanitizer's) is taken away.
 constexpr int faultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
-// What a terminal's line holds when the child is stopped: its progress line, which this clears
-// (a carriage return, and "erase to the end of the line", as the progress line itself does).
-const char *const eraseLine = "\r\033[K";
-
 // The child's words through the pipe: an output's temporary file ('T', its path, a NUL), and the
 // status that its work returned ('R', the status as one byte).
 constexpr char temporaryMark = 'T';
@@ -129,15 +126,9 @@ std::string endBySignal(int signal) {
 }
 
 // The model's format as its name says: "PLY" for "head.ply", "glTF" for "head.glb"; empty
-// when the name has no extension.
+// when the name has no ending.
 std::string formatOf(const std::string &input) {
-    const size_t dot = input.rfind('.');
-    const size_t slash = input.rfind('/');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash) ||
-        dot + 1 == input.size()) {
-        return "";
-    }
-    std::string format = input.substr(dot + 1);
+    std::string format = endingOf(input);
     std::transform(format.begin(), format.end(), format.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     return format == "GLTF" || format == "GLB" ? "glTF" : format;
@@ -151,7 +142,7 @@ std::string faultCause(const std::string &input) {
 }
 
 // Says, in one line, that the library's reading of `input` failed so, and then `more`: clears
-// the progress line first when standard error is a terminal.
+// the child's progress line first when standard error is a terminal.
 void tellFault(const std::string &input, const std::string &what, const std::string &more) {
     if (isatty(STDERR_FILENO) == 1) {
         (void)std::fputs(eraseLine, stderr);
@@ -212,7 +203,7 @@ void removeTemporaries(const std::string &output, const std::set<std::string> &b
     }
     for (const std::string &name : temporariesOf(output)) {
         if (before.count(name) == 0) {
-            (void)unlink((directoryOf(output) + "/" + name).c_str());
+            (void)unlink(inDirectory(directoryOf(output), name).c_str());
         }
     }
 }

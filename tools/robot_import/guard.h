@@ -12,15 +12,9 @@
 // ---------------------------------------------------------------------------------------------
 
 // The time limit of a model file: a base, and an allowance per MiB of the file, in seconds.
-// Measured (docs/hardening.md): the importer benchmark's sphere, an OBJ of 1,000,000 triangles
-// and 40 MB, the largest model of `make bench`, takes robot-import 2.7 s on a quiet machine
-// (0.07 s a MiB) and 9.5 to 13.5 s on the same 2 cores at a load of 17 (up to 0.35 s a MiB);
-// a binary STL of 1,000,000 triangles (50 MB) 6.5 to 11.3 s at a load of 6 to 9. The
-// allowance is about 9 times the loaded rate and 40 times the quiet one, which leaves room for
-// denser files too (a zipped Collada file holds about 4 times as much model a byte as an OBJ).
-// The base is about 60 times the longest that a model of the importer's tests takes (about
-// 1 s), for small files whose size says little of their work. The sphere gets 175 s, 13 times
-// its longest time; a small file that the library never finishes is stopped after a minute.
+// Set from measurement, far above what a sound file takes even on a loaded machine; the base
+// for small files, whose size says little of their work. The measurements, and the margins
+// they leave: docs/hardening.md, "The time limit".
 constexpr double timeLimitBase = 60;
 constexpr double timeLimitPerMiB = 3;
 

@@ -20,6 +20,21 @@
 #include "reading_faults.h" // the tests' build alone
 #endif
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+// The page's hook: the module's onTimeLimit(seconds), when the page gave one. In the browser,
+// which has no processes to guard, the page's worker keeps the time limit (runGuarded): it ends
+// a conversion that runs past the limit told here. Prints nothing.
+// clang-format off
+EM_JS(void, robotImportTimeLimit, (double seconds), {
+    if (Module['onTimeLimit']) {
+        Module['onTimeLimit'](seconds);
+    }
+});
+// clang-format on
+#endif
+
 namespace {
 
 // ---------------------------------------------------------------------------------------------
@@ -90,6 +105,16 @@ int help() {
     std::fputs("\n", stdout);
     std::fputs(helpText, stdout);
     return exitDone;
+}
+
+// In the browser: tells the page the time limit of the conversion now starting, in whole
+// seconds (timeLimitOf, guard.h). Nothing elsewhere, where the guard keeps it.
+void tellPageTimeLimit(long long seconds) {
+#ifdef __EMSCRIPTEN__
+    robotImportTimeLimit(static_cast<double>(seconds));
+#else
+    (void)seconds;
+#endif
 }
 
 // The command line after the command's name: its options, and its other arguments in order.
@@ -255,6 +280,7 @@ int runModel(const std::vector<std::string> &args) {
     const std::string &input = a.operands[0];
     const std::string output = a.outputGiven ? a.output : headModelFile;
     const long long timeLimit = a.timeLimitGiven ? a.timeLimit : timeLimitOf(input);
+    tellPageTimeLimit(timeLimit);
     const auto work = [&] { return importModel(input, output, options); };
     return runGuarded(input, output, timeLimit, [&] { return withinMemory(input, work); });
 }
@@ -276,6 +302,8 @@ int runTexture(const std::vector<std::string> &args) {
     options.floor = a.floor;
     const std::string &input = a.operands[0];
     const std::string output = a.outputGiven ? a.output : wallImageFile;
+    // The page ends a picture's conversion by the model file's rule too.
+    tellPageTimeLimit(timeLimitOf(input));
     return withinMemory(input, [&] { return importTexture(input, output, options); });
 }
 

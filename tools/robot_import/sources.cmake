@@ -13,7 +13,8 @@ foreach(file
     guard.cpp
     # model: reading (a text FBX file rewritten as binary), gathering triangles, normals,
     # numbering records, simplifying, writing.
-    model/read.cpp model/fbx/text.cpp model/fbx/binary_writer.cpp model/import.cpp
+    model/read.cpp model/fbx/rewrite.cpp model/fbx/text.cpp model/fbx/tokens.cpp
+    model/fbx/binary_writer.cpp model/import.cpp
     model/triangles.cpp
     model/normals.cpp model/records.cpp model/mesh.cpp model/simplify.cpp model/dialect.cpp
     model/decimal.cpp

@@ -392,6 +392,33 @@ for (const [name, what, bytes, said] of [
   });
 }
 
+// robot-import, not the page, holds the rule of the time limit: it tells the page the limit of
+// each conversion as it starts (Module.onTimeLimit), 60 s and 3 s more for each MiB of the
+// file, the desktop's default (docs/hardening.md), for a picture as for a model. Under node, as
+// run_import.js runs it; the files are not models or pictures, and are refused after the limit
+// is told.
+test('robot-import tells the page the time limit of each conversion: 60 s and 3 s a MiB',
+     async () => {
+  const { instantiateRobotImport, runRobotImport } = require('../convert_run.js');
+  const moduleFile = path.join(process.env.ROBOT_WEB_DIR, 'robot-import.js');
+  const create = require(moduleFile);
+  const wasmBinary = fs.readFileSync(moduleFile.replace(/\.js$/, '.wasm'));
+  const mib = 1024 * 1024;
+  for (const [command, name, size, seconds] of [
+    ['model', 'small.ply', 1000, 61],
+    ['model', 'large.ply', 5 * mib + 1, 76],
+    ['texture', 'picture.png', 2 * mib, 66],
+  ]) {
+    const told = [];
+    const instance = await instantiateRobotImport(create, {
+      wasmBinary, onTimeLimit: (limit) => told.push(limit) });
+    const result = await runRobotImport(instance, { [name]: Buffer.alloc(size) },
+                                        [command, '--', name]);
+    assert.equal(result.status, 1, result.err);
+    assert.deepEqual(told, [seconds], `${command} ${name} (${size} bytes)`);
+  }
+});
+
 test('Cancel ends a conversion that would not end at once, the viewer goes on, and the next ' +
      'file is converted by a fresh converter', async () => {
   const page = await openPage(suite.browser, suite.site.url, 800, 600);

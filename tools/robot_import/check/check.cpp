@@ -10,24 +10,9 @@
 #include "assets/texture.h" // wallImageFile
 #include "check/check.h"
 #include "check/report.h"
+#include "file_name.h"
 #include "messages.h"
 #include "robot_import.h"
-
-namespace {
-
-// ---------------------------------------------------------------------------------------------
-// Functions
-// ---------------------------------------------------------------------------------------------
-
-// "dir/name", or just "name" for the current directory.
-std::string inDirectory(const std::string &dir, const std::string &name) {
-    if (dir == "." || dir == "./") {
-        return name;
-    }
-    return dir.back() == '/' ? dir + name : dir + "/" + name;
-}
-
-} // namespace
 
 int checkAssets(const std::string &dir) {
     struct stat status {};

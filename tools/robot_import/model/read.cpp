@@ -1,10 +1,10 @@
-// How robot-import hands a model file to the Open Asset Import Library (read.h).
+// How robot-import hands a model file to the Open Asset Import Library (read.h): the file's
+// bytes redirected to the rewrite's, the library's log watched, and the rewrite chosen by the
+// file's ending.
 #include "model/read.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <utility>
 #include <vector>
 
@@ -14,7 +14,7 @@
 #include <assimp/MemoryIOWrapper.h>
 
 #include "file_name.h"
-#include "model/fbx/text.h"
+#include "model/fbx/rewrite.h"
 #include "out_of_memory.h"
 
 namespace {
@@ -115,41 +115,13 @@ void (*readingFault)() = nullptr;
 // Functions
 // ---------------------------------------------------------------------------------------------
 
-// The whole of `file` (`size` bytes), ended by a NUL as the library ends it, or nothing.
-std::vector<char> wholeText(std::ifstream &file, std::streamoff size) {
-    std::vector<char> text(static_cast<size_t>(size) + 1, '\0');
-    file.seekg(0);
-    if (!file.read(text.data(), size)) {
-        return {};
-    }
-    return text;
-}
-
-// The file at `path` as the library is to read it, if it is rewritten (a text FBX file in the
-// binary form), else nothing.
+// The file at `path` as the library is to read it, if it is rewritten (chosen by its ending: a
+// text FBX file, in FBX's binary form), else nothing.
 std::vector<char> rewrite(const std::string &path) {
-    if (!endsWith(path, ".fbx")) {
-        return {};
+    if (hasEnding(path, "fbx")) {
+        return fbxRewriteOf(path);
     }
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
-    const std::streamoff size = file ? static_cast<std::streamoff>(file.tellg()) : -1;
-    if (size <= 0) {
-        return {};
-    }
-    // A binary FBX file is known by its first bytes, before the text is read whole: a large
-    // block read and freed here would stay in the C library's heap, beside the library's own
-    // reading.
-    char head[sizeof fbxBinaryMagic - 1] = {};
-    file.seekg(0);
-    file.read(head, std::min<std::streamoff>(size, sizeof head));
-    if (!file || std::memcmp(head, fbxBinaryMagic, sizeof head) == 0) {
-        return {};
-    }
-    const std::vector<char> text = wholeText(file, size);
-    if (text.empty()) {
-        return {};
-    }
-    return fbxTextAsBinary(text.data(), static_cast<size_t>(size));
+    return {};
 }
 
 } // namespace

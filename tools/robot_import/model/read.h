@@ -1,8 +1,8 @@
 // How robot-import hands a model file to the Open Asset Import Library: as it is, but for a text
-// FBX file, which the library reads in a fraction of the memory once rewritten in FBX's binary
-// form (fbx/text.h). Where the library does not read the rewrite as it reads the text (it
-// refuses it, or reports an error on the way, as it does when it leaves out an object it cannot
-// make), the text is read as it is.
+// FBX file (chosen by its name's ending), which the library reads in a fraction of the memory
+// once rewritten in FBX's binary form (fbx/rewrite.h). Where the library does not read the rewrite
+// as it reads the text (it refuses it, or reports an error on the way, as it does when it leaves
+// out an object it cannot make), the text is read as it is.
 #pragma once
 
 #include <string>

@@ -1,6 +1,7 @@
 // FBX's text form rewritten in its binary form, for the Open Asset Import Library to read. The
-// library reads a text FBX file as one token for every number in it (about 1.7 KB a triangle at
-// its peak, on a mesh of a million triangles), and the binary form's arrays whole. The rewrite
+// library reads a text FBX file as one token for every number in it, and the binary form's
+// arrays whole: several times less memory at its peak (docs/performance.md, "A text FBX file is
+// read through its rewrite in FBX's binary form"). The rewrite
 // follows the library's own reading of the text, token by token, and writes each value as the
 // binary type that the library asks for where it reads it (an object's id as a 64-bit integer,
 // a property's value by the type the property names, a mesh's corners as 32-bit integers, ...),
