@@ -6,7 +6,7 @@
 'use strict';
 
 const assert = require('node:assert/strict');
-const { execFileSync } = require('node:child_process');
+const { execFileSync, spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
@@ -334,9 +334,80 @@ for (const [name, bytes, said] of [
   });
 }
 
-// Two PLY files that the model library cannot cope with. ASCII, its header never reaching its
-// end_header line: the library reads on for ever. Binary, its end_header line misspelt: the
-// library reads out of bounds, and the WebAssembly module ends ("memory access out of bounds").
+// The time limit the tests give a conversion, in seconds, through the page's address.
+const shortLimit = 1;
+
+// Asserts that the viewer that was running before a conversion still runs: it drew frames while
+// the converter worked, draws more now, and was not started again.
+async function assertViewerWentOn(page) {
+  assert.ok(await page.evaluate(() => window.robotConvert.state.frames) > 0,
+            'frames drawn during the conversion');
+  const frames = await page.evaluate(() => window.robotPage.frames);
+  await waitForFrames(page, frames + 5);
+  assert.deepEqual(await page.evaluate(() => [window.robotPage.starts, window.robotPage.state]),
+                   [1, 'running']);
+}
+
+// A conversion that runs long with every version of the model library: a binary STL sphere of
+// 2,500,000 triangles (125 MB, read where the browser holds it), which the page converts in
+// 4.4 s on a quiet machine (docs/performance.md), far past shortLimit. Written once, at the
+// first test that asks; its path.
+let longModel = null;
+function longConversion() {
+  if (!longModel) {
+    longModel = path.join(folderWith({ 'long.stl': stl(sphere(1250, 1000)) }), 'long.stl');
+  }
+  return longModel;
+}
+
+test('a conversion that runs past the time limit (?time-limit=) is ended: the line says so in ' +
+     'the desktop\'s words, and the viewer goes on drawing', async () => {
+  const page = await openPage(suite.browser, `${suite.site.url}?time-limit=${shortLimit}`,
+                              800, 600);
+  try {
+    await page.setInputFiles('#picker', longConversion());
+    const result = await converted(page);
+    assert.equal(result.state, 'failed', result.line);
+    assert.equal(result.line, 'robot-import: long.stl: the model library ran past the time ' +
+                              `limit of ${shortLimit} s while reading it: the file is damaged, ` +
+                              'or uses a form of STL that it cannot read (?time-limit=SECONDS ' +
+                              'in the page\'s address sets another limit). The viewer goes on ' +
+                              'as it was.');
+    await assertViewerWentOn(page);
+  } finally {
+    await page.close();
+  }
+});
+
+test('Cancel ends a conversion while robot-import reads, the viewer goes on, and the next ' +
+     'file is converted by a fresh converter', async () => {
+  const page = await openPage(suite.browser, suite.site.url, 800, 600);
+  try {
+    await page.setInputFiles('#picker', longConversion());
+    // robot-import has started on the file (its step is on the line).
+    await page.waitForFunction(() => /reading long\.stl/.test(
+      (document.getElementById('convert') || {}).textContent), null, { timeout: 60000 });
+    await page.click('#convert-cancel');
+    const result = await converted(page, ['cancelled', 'done', 'failed']);
+    assert.equal(result.state, 'cancelled', result.line);
+    assert.equal(result.line, 'Cancelled: the conversion of long.stl. The viewer goes on as ' +
+                              'it was.');
+    assert.equal(await page.$('#convert-cancel'), null, 'no Cancel after the conversion');
+    await assertViewerWentOn(page);
+
+    // The cancelled conversion would hold a worker that was not ended.
+    await dropFiles(page, { 'pyramid.stl': stl(pyramid()) });
+    const next = await converted(page);
+    assert.equal(next.state, 'done', next.line);
+  } finally {
+    await page.close();
+  }
+});
+
+// Two PLY files that assimp 5.2's PLY reader cannot cope with (5.4 refuses both, "Unable to
+// build DOM"). ASCII, its header never reaching its end_header line: the library reads on for
+// ever. Binary, its end_header line misspelt: the library reads out of bounds, and the
+// WebAssembly module ends ("memory access out of bounds").
 const plyHeader = 'element vertex 3\nproperty float x\nproperty float y\nproperty float z\n' +
                   'element face 1\nproperty list uchar int vertex_indices\n';
 const endlessPly = Buffer.from('ply\nformat ascii 1.0\n' + plyHeader +
@@ -351,33 +422,49 @@ function crashingPly() {
                                     'end_headr\n'), vertices, face]);
 }
 
-// The time limit the tests give a conversion, in seconds, through the page's address.
-const shortLimit = 2;
+// How long the probe below lets the library read a file of a few bytes before it counts as
+// reading for ever, in milliseconds: it refuses or reads such a file at once.
+const probeTimeout = 20000;
 
-// Asserts that the viewer that was running before a conversion still runs: it drew frames while
-// the converter worked, draws more now, and was not started again.
-async function assertViewerWentOn(page) {
-  assert.ok(await page.evaluate(() => window.robotConvert.state.frames) > 0,
-            'frames drawn during the conversion');
-  const frames = await page.evaluate(() => window.robotPage.frames);
-  await waitForFrames(page, frames + 5);
-  assert.deepEqual(await page.evaluate(() => [window.robotPage.starts, window.robotPage.state]),
-                   [1, 'running']);
+// What the page's own robot-import (the site's, run under node as the importer tests run it,
+// run_import.js) does with the model `name` (`bytes`): 'reads for ever', 'crashes' (the
+// WebAssembly module ended under it), or what it said last.
+function libraryDoes(name, bytes) {
+  const run = spawnSync(process.execPath,
+                        [path.join(__dirname, 'run_import.js'),
+                         path.join(process.env.ROBOT_WEB_DIR, 'robot-import.js'), 'model', name],
+                        { cwd: folderWith({ [name]: bytes }), encoding: 'utf8',
+                          timeout: probeTimeout });
+  if (run.error && run.error.code === 'ETIMEDOUT') {
+    return 'reads for ever';
+  }
+  if (/^robot-import: stopped: /m.test(run.stderr)) {
+    return 'crashes';
+  }
+  const lines = (run.stderr + run.stdout).trim().split('\n');
+  return `says "${lines[lines.length - 1]}" (status ${run.status})`;
 }
 
-for (const [name, what, bytes, said] of [
-  ['endless.ply', 'reads for ever, and is ended at the time limit', endlessPly,
+// The real files, where the model library still has the fault; skipped, saying so, where it
+// does not (the time limit is tested above with every library).
+for (const [name, fault, bytes, said] of [
+  ['endless.ply', 'reads for ever', endlessPly,
    new RegExp('^robot-import: endless\\.ply: the model library ran past the time limit of ' +
               `${shortLimit} s while reading it: the file is damaged, or uses a form of PLY ` +
               'that it cannot read \\(\\?time-limit=SECONDS in the page\'s address sets ' +
               'another limit\\)\\. The viewer goes on as it was\\.$')],
-  ['crashing.ply', 'ends the WebAssembly module', crashingPly(),
+  ['crashing.ply', 'crashes', crashingPly(),
    new RegExp('^robot-import: crashing\\.ply: the model library stopped while reading it: the ' +
               'file is damaged, or uses a form of PLY that it cannot read\\. The viewer goes ' +
               'on as it was\\.$')],
 ]) {
-  test(`${name}: the model library ${what}: the line says so in the desktop's words, and the ` +
-       'viewer goes on drawing', async () => {
+  test(`${name}: where the model library ${fault} on it, the line says so in the desktop's ` +
+       'words, and the viewer goes on drawing', async (t) => {
+    const does = libraryDoes(name, bytes);
+    if (does !== fault) {
+      t.skip(`this model library no longer ${fault} on ${name}: the page's robot-import ${does}`);
+      return;
+    }
     const page = await openPage(suite.browser, `${suite.site.url}?time-limit=${shortLimit}`,
                                 800, 600);
     try {
@@ -391,31 +478,6 @@ for (const [name, what, bytes, said] of [
     }
   });
 }
-
-test('Cancel ends a conversion that would not end at once, the viewer goes on, and the next ' +
-     'file is converted by a fresh converter', async () => {
-  const page = await openPage(suite.browser, suite.site.url, 800, 600);
-  try {
-    await dropFiles(page, { 'endless.ply': endlessPly });
-    // robot-import has started on the file (its step is on the line).
-    await page.waitForFunction(() => /reading endless\.ply/.test(
-      (document.getElementById('convert') || {}).textContent), null, { timeout: 60000 });
-    await page.click('#convert-cancel');
-    const result = await converted(page, ['cancelled']);
-    assert.equal(result.state, 'cancelled');
-    assert.equal(result.line, 'Cancelled: the conversion of endless.ply. The viewer goes on as ' +
-                              'it was.');
-    assert.equal(await page.$('#convert-cancel'), null, 'no Cancel after the conversion');
-    await assertViewerWentOn(page);
-
-    // The endless conversion would hold a worker that was not ended.
-    await dropFiles(page, { 'pyramid.stl': stl(pyramid()) });
-    const next = await converted(page);
-    assert.equal(next.state, 'done', next.line);
-  } finally {
-    await page.close();
-  }
-});
 
 // Ways a converter's worker dies, run in the worker while it waits for robot-import.wasm (held
 // back by the test): closed without a word, as a browser ends a worker, and a script error.
