@@ -14,13 +14,9 @@ const { test } = require('node:test');
 
 const { browserSuite, openPage, waitForFrames, nextFrame, dropFiles, recordConvertLines } =
   require('./harness.js');
-const { readPpm, writePpm, flipRows, compare, levels, largestShare } =
-  require('./frames.js');
+const { writePpm, flipRows, compare, levels, largestShare } = require('./frames.js');
+const { folderWith: newFolder, convertNatively, desktopFrame } = require('./desktop.js');
 const { sphere, stl, gltf } = require('./models.js');
-
-const referenceBinary = process.env.ROBOT_REFERENCE;
-const dataDir = process.env.ROBOT_DATA_DIR;
-const nativeImport = process.env.ROBOT_IMPORT;
 
 // With a converted picture on the walls: SwiftShader and Mesa's llvmpipe filter a texture's fine
 // detail a little differently (where a texel's weight rounds to the other level), and a busy
@@ -36,37 +32,7 @@ const suite = browserSuite(['ROBOT_REFERENCE', 'ROBOT_DATA_DIR', 'ROBOT_IMPORT']
 const { work, outDir } = suite;
 
 // A folder of the test's own with `files` (name -> bytes) in it.
-let folders = 0;
-function folderWith(files) {
-  const dir = path.join(work, `case-${folders++}`);
-  fs.mkdirSync(dir);
-  for (const [name, bytes] of Object.entries(files)) {
-    fs.writeFileSync(path.join(dir, name), bytes);
-  }
-  return dir;
-}
-
-// The native robot-import's conversion of `files` (name -> bytes): `command` on `input`.
-// Returns the bytes it wrote.
-function convertNatively(command, input, files) {
-  const dir = folderWith(files);
-  execFileSync(nativeImport, [command, input], { cwd: dir, stdio: 'ignore' });
-  return fs.readFileSync(path.join(dir, command === 'model' ? 'head.obj' : 'wall7.bmp'));
-}
-
-// The desktop viewer's first frame at `width` x `height` with the shipped files but for
-// `files`.
-function desktopFrame(files, width, height) {
-  const dir = folderWith({
-    'head.obj': fs.readFileSync(path.join(dataDir, 'head.obj')),
-    'wall7.bmp': fs.readFileSync(path.join(dataDir, 'wall7.bmp')),
-    ...files,
-  });
-  const file = path.join(dir, 'frame.ppm');
-  execFileSync(referenceBinary, [dir, String(width), String(height), `capture:${file}`],
-               { stdio: ['ignore', 'inherit', 'inherit'], timeout: 60000 });
-  return readPpm(file);
-}
+const folderWith = (files) => newFolder(work, files);
 
 // Asserts that at most `share` of the pixels of the page's frame differ from the desktop's by
 // more than `levels`; writes both frames, for a look, when not.
@@ -132,8 +98,8 @@ test('the converter is fetched at the first dropped model and not before; a drop
      async () => {
   const [width, height] = [1280, 1024];
   const model = stl(pyramid());
-  const native = convertNatively('model', 'pyramid.stl', { 'pyramid.stl': model });
-  const desktop = desktopFrame({ 'head.obj': native }, width, height);
+  const native = convertNatively(work, 'model', 'pyramid.stl', { 'pyramid.stl': model });
+  const desktop = desktopFrame(work, { 'head.obj': native }, width, height);
 
   const page = await suite.browser.context.newPage();
   try {
@@ -237,7 +203,7 @@ for (const [segments, rings, triangles, read] of [
     assert.equal(bin.length >= 16 * 2 ** 20, read !== 'read whole',
                  `a .bin of ${bin.length} bytes`);
     const files = { 'ball.gltf': json, 'ball.bin': bin };
-    const native = convertNatively('model', 'ball.gltf', files);
+    const native = convertNatively(work, 'model', 'ball.gltf', files);
     const chosen = folderWith(files);
     const page = await openPage(suite.browser, suite.site.url, 800, 600);
     try {
@@ -284,8 +250,8 @@ test('a dropped JPEG is on the walls as the native robot-import\'s wall7.bmp is 
      'desktop, and downloads as its bytes', async () => {
   const [width, height] = [1280, 1024];
   const picture = busyJpeg();
-  const native = convertNatively('texture', 'busy.jpg', { 'busy.jpg': picture });
-  const desktop = desktopFrame({ 'wall7.bmp': native }, width, height);
+  const native = convertNatively(work, 'texture', 'busy.jpg', { 'busy.jpg': picture });
+  const desktop = desktopFrame(work, { 'wall7.bmp': native }, width, height);
   const page = await openPage(suite.browser, suite.site.url, width, height);
   try {
     await dropFiles(page, { 'busy.jpg': picture });
