@@ -13,7 +13,7 @@
 set -eu
 
 # Every group below, in the order they are described.
-all_groups="build headless import test lint fuzz bench web web-import npm package windows wine
+all_groups="build headless import test lint fuzz bench web engines web-import npm package windows wine
             release bench-import system"
 
 # Root runs apt-get itself, anyone else through sudo ("none" when neither can).

@@ -6,7 +6,7 @@
 'use strict';
 
 const assert = require('node:assert/strict');
-const { execFileSync } = require('node:child_process');
+const { execFileSync, spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
@@ -14,13 +14,9 @@ const { test } = require('node:test');
 
 const { browserSuite, openPage, waitForFrames, nextFrame, dropFiles, recordConvertLines } =
   require('./harness.js');
-const { readPpm, writePpm, flipRows, compare, levels, largestShare } =
-  require('./frames.js');
+const { writePpm, flipRows, compare, levels, largestShare } = require('./frames.js');
+const { folderWith: newFolder, convertNatively, desktopFrame } = require('./desktop.js');
 const { sphere, stl, gltf } = require('./models.js');
-
-const referenceBinary = process.env.ROBOT_REFERENCE;
-const dataDir = process.env.ROBOT_DATA_DIR;
-const nativeImport = process.env.ROBOT_IMPORT;
 
 // With a converted picture on the walls: SwiftShader and Mesa's llvmpipe filter a texture's fine
 // detail a little differently (where a texel's weight rounds to the other level), and a busy
@@ -36,37 +32,7 @@ const suite = browserSuite(['ROBOT_REFERENCE', 'ROBOT_DATA_DIR', 'ROBOT_IMPORT']
 const { work, outDir } = suite;
 
 // A folder of the test's own with `files` (name -> bytes) in it.
-let folders = 0;
-function folderWith(files) {
-  const dir = path.join(work, `case-${folders++}`);
-  fs.mkdirSync(dir);
-  for (const [name, bytes] of Object.entries(files)) {
-    fs.writeFileSync(path.join(dir, name), bytes);
-  }
-  return dir;
-}
-
-// The native robot-import's conversion of `files` (name -> bytes): `command` on `input`.
-// Returns the bytes it wrote.
-function convertNatively(command, input, files) {
-  const dir = folderWith(files);
-  execFileSync(nativeImport, [command, input], { cwd: dir, stdio: 'ignore' });
-  return fs.readFileSync(path.join(dir, command === 'model' ? 'head.obj' : 'wall7.bmp'));
-}
-
-// The desktop viewer's first frame at `width` x `height` with the shipped files but for
-// `files`.
-function desktopFrame(files, width, height) {
-  const dir = folderWith({
-    'head.obj': fs.readFileSync(path.join(dataDir, 'head.obj')),
-    'wall7.bmp': fs.readFileSync(path.join(dataDir, 'wall7.bmp')),
-    ...files,
-  });
-  const file = path.join(dir, 'frame.ppm');
-  execFileSync(referenceBinary, [dir, String(width), String(height), `capture:${file}`],
-               { stdio: ['ignore', 'inherit', 'inherit'], timeout: 60000 });
-  return readPpm(file);
-}
+const folderWith = (files) => newFolder(work, files);
 
 // Asserts that at most `share` of the pixels of the page's frame differ from the desktop's by
 // more than `levels`; writes both frames, for a look, when not.
@@ -132,8 +98,8 @@ test('the converter is fetched at the first dropped model and not before; a drop
      async () => {
   const [width, height] = [1280, 1024];
   const model = stl(pyramid());
-  const native = convertNatively('model', 'pyramid.stl', { 'pyramid.stl': model });
-  const desktop = desktopFrame({ 'head.obj': native }, width, height);
+  const native = convertNatively(work, 'model', 'pyramid.stl', { 'pyramid.stl': model });
+  const desktop = desktopFrame(work, { 'head.obj': native }, width, height);
 
   const page = await suite.browser.context.newPage();
   try {
@@ -237,7 +203,7 @@ for (const [segments, rings, triangles, read] of [
     assert.equal(bin.length >= 16 * 2 ** 20, read !== 'read whole',
                  `a .bin of ${bin.length} bytes`);
     const files = { 'ball.gltf': json, 'ball.bin': bin };
-    const native = convertNatively('model', 'ball.gltf', files);
+    const native = convertNatively(work, 'model', 'ball.gltf', files);
     const chosen = folderWith(files);
     const page = await openPage(suite.browser, suite.site.url, 800, 600);
     try {
@@ -284,8 +250,8 @@ test('a dropped JPEG is on the walls as the native robot-import\'s wall7.bmp is 
      'desktop, and downloads as its bytes', async () => {
   const [width, height] = [1280, 1024];
   const picture = busyJpeg();
-  const native = convertNatively('texture', 'busy.jpg', { 'busy.jpg': picture });
-  const desktop = desktopFrame({ 'wall7.bmp': native }, width, height);
+  const native = convertNatively(work, 'texture', 'busy.jpg', { 'busy.jpg': picture });
+  const desktop = desktopFrame(work, { 'wall7.bmp': native }, width, height);
   const page = await openPage(suite.browser, suite.site.url, width, height);
   try {
     await dropFiles(page, { 'busy.jpg': picture });
@@ -334,9 +300,80 @@ for (const [name, bytes, said] of [
   });
 }
 
-// Two PLY files that the model library cannot cope with. ASCII, its header never reaching its
-// end_header line: the library reads on for ever. Binary, its end_header line misspelt: the
-// library reads out of bounds, and the WebAssembly module ends ("memory access out of bounds").
+// The time limit the tests give a conversion, in seconds, through the page's address.
+const shortLimit = 1;
+
+// Asserts that the viewer that was running before a conversion still runs: it drew frames while
+// the converter worked, draws more now, and was not started again.
+async function assertViewerWentOn(page) {
+  assert.ok(await page.evaluate(() => window.robotConvert.state.frames) > 0,
+            'frames drawn during the conversion');
+  const frames = await page.evaluate(() => window.robotPage.frames);
+  await waitForFrames(page, frames + 5);
+  assert.deepEqual(await page.evaluate(() => [window.robotPage.starts, window.robotPage.state]),
+                   [1, 'running']);
+}
+
+// A conversion that runs long with every version of the model library: a binary STL sphere of
+// 2,500,000 triangles (125 MB, read where the browser holds it), which the page converts in
+// 4.4 s on a quiet machine (docs/performance.md), far past shortLimit. Written once, at the
+// first test that asks; its path.
+let longModel = null;
+function longConversion() {
+  if (!longModel) {
+    longModel = path.join(folderWith({ 'long.stl': stl(sphere(1250, 1000)) }), 'long.stl');
+  }
+  return longModel;
+}
+
+test('a conversion that runs past the time limit (?time-limit=) is ended: the line says so in ' +
+     'the desktop\'s words, and the viewer goes on drawing', async () => {
+  const page = await openPage(suite.browser, `${suite.site.url}?time-limit=${shortLimit}`,
+                              800, 600);
+  try {
+    await page.setInputFiles('#picker', longConversion());
+    const result = await converted(page);
+    assert.equal(result.state, 'failed', result.line);
+    assert.equal(result.line, 'robot-import: long.stl: the model library ran past the time ' +
+                              `limit of ${shortLimit} s while reading it: the file is damaged, ` +
+                              'or uses a form of STL that it cannot read (?time-limit=SECONDS ' +
+                              'in the page\'s address sets another limit). The viewer goes on ' +
+                              'as it was.');
+    await assertViewerWentOn(page);
+  } finally {
+    await page.close();
+  }
+});
+
+test('Cancel ends a conversion while robot-import reads, the viewer goes on, and the next ' +
+     'file is converted by a fresh converter', async () => {
+  const page = await openPage(suite.browser, suite.site.url, 800, 600);
+  try {
+    await page.setInputFiles('#picker', longConversion());
+    // robot-import has started on the file (its step is on the line).
+    await page.waitForFunction(() => /reading long\.stl/.test(
+      (document.getElementById('convert') || {}).textContent), null, { timeout: 60000 });
+    await page.click('#convert-cancel');
+    const result = await converted(page, ['cancelled', 'done', 'failed']);
+    assert.equal(result.state, 'cancelled', result.line);
+    assert.equal(result.line, 'Cancelled: the conversion of long.stl. The viewer goes on as ' +
+                              'it was.');
+    assert.equal(await page.$('#convert-cancel'), null, 'no Cancel after the conversion');
+    await assertViewerWentOn(page);
+
+    // The cancelled conversion would hold a worker that was not ended.
+    await dropFiles(page, { 'pyramid.stl': stl(pyramid()) });
+    const next = await converted(page);
+    assert.equal(next.state, 'done', next.line);
+  } finally {
+    await page.close();
+  }
+});
+
+// Two PLY files that assimp 5.2's PLY reader cannot cope with (5.4 refuses both, "Unable to
+// build DOM"). ASCII, its header never reaching its end_header line: the library reads on for
+// ever. Binary, its end_header line misspelt: the library reads out of bounds, and the
+// WebAssembly module ends ("memory access out of bounds").
 const plyHeader = 'element vertex 3\nproperty float x\nproperty float y\nproperty float z\n' +
                   'element face 1\nproperty list uchar int vertex_indices\n';
 const endlessPly = Buffer.from('ply\nformat ascii 1.0\n' + plyHeader +
@@ -351,33 +388,49 @@ function crashingPly() {
                                     'end_headr\n'), vertices, face]);
 }
 
-// The time limit the tests give a conversion, in seconds, through the page's address.
-const shortLimit = 2;
+// How long the probe below lets the library read a file of a few bytes before it counts as
+// reading for ever, in milliseconds: it refuses or reads such a file at once.
+const probeTimeout = 20000;
 
-// Asserts that the viewer that was running before a conversion still runs: it drew frames while
-// the converter worked, draws more now, and was not started again.
-async function assertViewerWentOn(page) {
-  assert.ok(await page.evaluate(() => window.robotConvert.state.frames) > 0,
-            'frames drawn during the conversion');
-  const frames = await page.evaluate(() => window.robotPage.frames);
-  await waitForFrames(page, frames + 5);
-  assert.deepEqual(await page.evaluate(() => [window.robotPage.starts, window.robotPage.state]),
-                   [1, 'running']);
+// What the page's own robot-import (the site's, run under node as the importer tests run it,
+// run_import.js) does with the model `name` (`bytes`): 'reads for ever', 'crashes' (the
+// WebAssembly module ended under it), or what it said last.
+function libraryDoes(name, bytes) {
+  const run = spawnSync(process.execPath,
+                        [path.join(__dirname, 'run_import.js'),
+                         path.join(process.env.ROBOT_WEB_DIR, 'robot-import.js'), 'model', name],
+                        { cwd: folderWith({ [name]: bytes }), encoding: 'utf8',
+                          timeout: probeTimeout });
+  if (run.error && run.error.code === 'ETIMEDOUT') {
+    return 'reads for ever';
+  }
+  if (/^robot-import: stopped: /m.test(run.stderr)) {
+    return 'crashes';
+  }
+  const lines = (run.stderr + run.stdout).trim().split('\n');
+  return `says "${lines[lines.length - 1]}" (status ${run.status})`;
 }
 
-for (const [name, what, bytes, said] of [
-  ['endless.ply', 'reads for ever, and is ended at the time limit', endlessPly,
+// The real files, where the model library still has the fault; skipped, saying so, where it
+// does not (the time limit is tested above with every library).
+for (const [name, fault, bytes, said] of [
+  ['endless.ply', 'reads for ever', endlessPly,
    new RegExp('^robot-import: endless\\.ply: the model library ran past the time limit of ' +
               `${shortLimit} s while reading it: the file is damaged, or uses a form of PLY ` +
               'that it cannot read \\(\\?time-limit=SECONDS in the page\'s address sets ' +
               'another limit\\)\\. The viewer goes on as it was\\.$')],
-  ['crashing.ply', 'ends the WebAssembly module', crashingPly(),
+  ['crashing.ply', 'crashes', crashingPly(),
    new RegExp('^robot-import: crashing\\.ply: the model library stopped while reading it: the ' +
               'file is damaged, or uses a form of PLY that it cannot read\\. The viewer goes ' +
               'on as it was\\.$')],
 ]) {
-  test(`${name}: the model library ${what}: the line says so in the desktop's words, and the ` +
-       'viewer goes on drawing', async () => {
+  test(`${name}: where the model library ${fault} on it, the line says so in the desktop's ` +
+       'words, and the viewer goes on drawing', async (t) => {
+    const does = libraryDoes(name, bytes);
+    if (does !== fault) {
+      t.skip(`this model library no longer ${fault} on ${name}: the page's robot-import ${does}`);
+      return;
+    }
     const page = await openPage(suite.browser, `${suite.site.url}?time-limit=${shortLimit}`,
                                 800, 600);
     try {
@@ -416,31 +469,6 @@ test('robot-import tells the page the time limit of each conversion: 60 s and 3 
                                         [command, '--', name]);
     assert.equal(result.status, 1, result.err);
     assert.deepEqual(told, [seconds], `${command} ${name} (${size} bytes)`);
-  }
-});
-
-test('Cancel ends a conversion that would not end at once, the viewer goes on, and the next ' +
-     'file is converted by a fresh converter', async () => {
-  const page = await openPage(suite.browser, suite.site.url, 800, 600);
-  try {
-    await dropFiles(page, { 'endless.ply': endlessPly });
-    // robot-import has started on the file (its step is on the line).
-    await page.waitForFunction(() => /reading endless\.ply/.test(
-      (document.getElementById('convert') || {}).textContent), null, { timeout: 60000 });
-    await page.click('#convert-cancel');
-    const result = await converted(page, ['cancelled']);
-    assert.equal(result.state, 'cancelled');
-    assert.equal(result.line, 'Cancelled: the conversion of endless.ply. The viewer goes on as ' +
-                              'it was.');
-    assert.equal(await page.$('#convert-cancel'), null, 'no Cancel after the conversion');
-    await assertViewerWentOn(page);
-
-    // The endless conversion would hold a worker that was not ended.
-    await dropFiles(page, { 'pyramid.stl': stl(pyramid()) });
-    const next = await converted(page);
-    assert.equal(next.state, 'done', next.line);
-  } finally {
-    await page.close();
   }
 });
 

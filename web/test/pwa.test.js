@@ -22,15 +22,15 @@ const path = require('node:path');
 const { after, before, test } = require('node:test');
 
 const { serveSite, launchProfile, nextFrame, dropFiles, decodePng } = require('./harness.js');
-const { readPpm, writePpm, flipRows, compare, levels, largestShare } = require('./frames.js');
+const { writePpm, flipRows, compare, levels, largestShare } = require('./frames.js');
+const { folderWith: newFolder, convertNatively: convertNativelyIn,
+        desktopFrame: desktopFrameOf } = require('./desktop.js');
 const { untilKept, untilDrawn, until, pageStatus, assertStartsOffline } = require('./offline.js');
 const { sphere, stl } = require('./models.js');
 const { audit } = require('../../bench/web_lighthouse.js');
 
 const siteDir = process.env.ROBOT_WEB_DIR;
-const referenceBinary = process.env.ROBOT_REFERENCE;
 const dataDir = process.env.ROBOT_DATA_DIR;
-const nativeImport = process.env.ROBOT_IMPORT;
 const cmake = process.env.ROBOT_CMAKE || 'cmake';
 const outDir = process.env.ROBOT_WEB_OUT || fs.mkdtempSync(path.join(os.tmpdir(), 'robot-web-'));
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'robot-pwa-test-'));
@@ -52,35 +52,13 @@ before(() => {
 after(() => fs.rmSync(work, { recursive: true, force: true }));
 
 // A folder of the test's own with `files` (name -> bytes) in it.
-let folders = 0;
-function folderWith(files) {
-  const dir = path.join(work, `case-${folders++}`);
-  fs.mkdirSync(dir);
-  for (const [name, bytes] of Object.entries(files)) {
-    fs.writeFileSync(path.join(dir, name), bytes);
-  }
-  return dir;
-}
+const folderWith = (files) => newFolder(work, files);
 
 // The desktop viewer's first frame at the tests' size with the shipped files but for `files`.
-function desktopFrame(files = {}) {
-  const dir = folderWith({
-    'head.obj': fs.readFileSync(path.join(dataDir, 'head.obj')),
-    'wall7.bmp': fs.readFileSync(path.join(dataDir, 'wall7.bmp')),
-    ...files,
-  });
-  const file = path.join(dir, 'frame.ppm');
-  execFileSync(referenceBinary, [dir, String(width), String(height), `capture:${file}`],
-               { stdio: ['ignore', 'inherit', 'inherit'], timeout: 60000 });
-  return readPpm(file);
-}
+const desktopFrame = (files = {}) => desktopFrameOf(work, files, width, height);
 
 // The native robot-import's head.obj of the model `name` (bytes `model`).
-function convertNatively(name, model) {
-  const dir = folderWith({ [name]: model });
-  execFileSync(nativeImport, ['model', name], { cwd: dir, stdio: 'ignore' });
-  return fs.readFileSync(path.join(dir, 'head.obj'));
-}
+const convertNatively = (name, model) => convertNativelyIn(work, 'model', name, { [name]: model });
 
 // Asserts that the page's next frame is `desktop` within the page's tolerance.
 async function assertShows(page, desktop, name) {
