@@ -23,7 +23,8 @@ const { after, before, test } = require('node:test');
 const { launchEngine, waitFor } = require('./engines.js');
 const { serve, serveSite, readNextFrame, readPng, frameOf } = require('./harness.js');
 const { assertStartsOffline } = require('./offline.js');
-const { writePpm, readPpm, flipRows, compare, levels, largestShare } = require('./frames.js');
+const { writePpm, readPpm, flipRows, compare, levels, largestShare, headPixels } =
+  require('./frames.js');
 const { stl } = require('./models.js');
 
 const engineName = process.env.ROBOT_ENGINE;
@@ -135,19 +136,6 @@ async function screenFrame(tab, name) {
   const png = await tab.screenshot();
   fs.writeFileSync(path.join(outDir, `${engineName}-${name}.png`), png);
   return frameOf(await tab.evaluate(readPng, png.toString('base64')));
-}
-
-// The head's pixels: lit green, clearly greener than red or blue (the room is grey stone, the
-// background dark blue).
-function headPixels(frame) {
-  const pixels = [];
-  for (let i = 0; i < frame.rgb.length; i += 3) {
-    const [r, g, b] = [frame.rgb[i], frame.rgb[i + 1], frame.rgb[i + 2]];
-    if (g > 10 && g > 2 * r && g > 2 * b) {
-      pixels.push(i);
-    }
-  }
-  return pixels;
 }
 
 // The mean column of the head's pixels.

@@ -55,4 +55,17 @@ function compare(a, b, levels) {
   return { share: over / (a.width * a.height), largest };
 }
 
-module.exports = { readPpm, writePpm, flipRows, compare, levels, largestShare };
+// The head's pixels in a frame: lit green, clearly greener than red or blue (the room is grey
+// stone, the background dark blue). Each as its index into the frame's RGB bytes.
+function headPixels(frame) {
+  const pixels = [];
+  for (let i = 0; i < frame.rgb.length; i += 3) {
+    const [r, g, b] = [frame.rgb[i], frame.rgb[i + 1], frame.rgb[i + 2]];
+    if (g > 10 && g > 2 * r && g > 2 * b) {
+      pixels.push(i);
+    }
+  }
+  return pixels;
+}
+
+module.exports = { readPpm, writePpm, flipRows, compare, levels, largestShare, headPixels };

@@ -20,7 +20,7 @@ const { test } = require('node:test');
 const { AxeBuilder } = require('@axe-core/playwright');
 const { browserSuite, serve, serveCompressed, launch, openPage, openPhonePage, waitForFrames,
         nextFrame, decodePng, dropFiles } = require('./harness.js');
-const { readPpm, writePpm, flipRows, compare, levels, largestShare } =
+const { readPpm, writePpm, flipRows, compare, levels, largestShare, headPixels } =
   require('./frames.js');
 
 const siteDir = process.env.ROBOT_WEB_DIR;
@@ -68,19 +68,6 @@ async function pageFrame(page) {
 async function framesMore(page, count) {
   const now = await page.evaluate(() => window.robotPage.frames);
   await waitForFrames(page, now + count);
-}
-
-// The head's pixels in a desktop frame: lit green, clearly greener than red or blue (the room
-// is grey stone, the background dark blue).
-function headPixels(frame) {
-  const pixels = [];
-  for (let i = 0; i < frame.rgb.length; i += 3) {
-    const [r, g, b] = [frame.rgb[i], frame.rgb[i + 1], frame.rgb[i + 2]];
-    if (g > 10 && g > 2 * r && g > 2 * b) {
-      pixels.push(i);
-    }
-  }
-  return pixels;
 }
 
 // Asserts that the page's frame matches the desktop's, as a whole (at most `frameShare` of its
