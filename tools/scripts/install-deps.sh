@@ -12,9 +12,9 @@
 # releases, it is derived from what the release's package lists say.
 set -eu
 
-# Every group below, in the order they are described.
-all_groups="build headless import test lint fuzz bench web engines web-import npm package windows wine
-            release bench-import system"
+# Every group below, in the order they are described: read from group_packages itself, so that
+# a new group is listed as soon as it is there.
+all_groups=$(sed -n 's/^    \([a-z0-9-]*\)) echo .*/\1/p' "$0")
 
 # Root runs apt-get itself, anyone else through sudo ("none" when neither can).
 if [ "$(id -u)" = 0 ]; then
