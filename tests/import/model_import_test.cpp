@@ -260,6 +260,77 @@ void expectEveryCornerComplete() {
     }
 }
 
+// What the walk over the stored faces found: the area each polygon of the solid has covered by
+// its triangles, the solid's vertices some corner landed on, and where each landed as stored.
+struct StoredFaces {
+    std::vector<double> coveredArea;
+    std::set<int> used;
+    std::vector<Vec> written;
+};
+
+// The loaded model holds one triangle for each corner past the second of each polygon of
+// `solid`, every corner complete; every corner lies within `within` (model units) of one of
+// `expected` (the solid's vertices as placed), each triangle lies within one polygon and winds as
+// it does (the polygon's normal turned to y up when `zUp`), and every corner's normal is its
+// polygon's. A fatal failure ends the walk early; the caller then stops too.
+void walkStoredFaces(const Solid &solid, const std::vector<Vec> &expected, double within, bool zUp,
+                     StoredFaces &found) {
+    size_t triangles = 0;
+    for (const std::vector<int> &p : solid.polygons) {
+        triangles += p.size() - 2;
+    }
+    EXPECT_EQ(err, 1) << "no end marker";
+    ASSERT_EQ(f_celkem[1], static_cast<int>(triangles));
+    expectEveryCornerComplete();
+
+    found.written.assign(expected.size(), Vec{});
+    found.coveredArea.assign(solid.polygons.size(), 0);
+    found.used.clear();
+    for (int f = 1; f <= f_celkem[1]; f++) {
+        SCOPED_TRACE("face " + std::to_string(f));
+        Vec corner[3];
+        int vertexOf[3];
+        for (int k = 0; k < 3; k++) {
+            corner[k] = stored(vertex[1][clampedEntry(faces[1][f][k + 1][1])]);
+            // The solid's vertex at that place.
+            vertexOf[k] = -1;
+            for (size_t v = 0; v < expected.size(); v++) {
+                if (norm(corner[k] - expected[v]) < within) {
+                    vertexOf[k] = static_cast<int>(v);
+                }
+            }
+            ASSERT_GE(vertexOf[k], 0) << "a corner at " << corner[k][0] << ", " << corner[k][1]
+                                      << ", " << corner[k][2] << " is no vertex of the solid";
+            found.used.insert(vertexOf[k]);
+            found.written[static_cast<size_t>(vertexOf[k])] = corner[k];
+        }
+        // The polygon that holds all three corners.
+        size_t polygon = solid.polygons.size();
+        for (size_t p = 0; p < solid.polygons.size(); p++) {
+            const std::vector<int> &ps = solid.polygons[p];
+            if (std::all_of(vertexOf, vertexOf + 3, [&](int v) {
+                    return std::find(ps.begin(), ps.end(), v) != ps.end();
+                })) {
+                polygon = p;
+            }
+        }
+        ASSERT_LT(polygon, solid.polygons.size()) << "a triangle across polygons";
+        Vec polygonNormal = areaNormal(solid, solid.polygons[polygon]);
+        polygonNormal = scaled(polygonNormal, 1 / norm(polygonNormal));
+        if (zUp) {
+            polygonNormal = yUp(polygonNormal);
+        }
+        const Vec winding = cross(corner[1] - corner[0], corner[2] - corner[0]);
+        EXPECT_GT(dot(winding, polygonNormal), 0) << "wound the other way";
+        found.coveredArea[polygon] += norm(winding) / 2;
+        for (int k = 0; k < 3; k++) {
+            const Vec n = stored(Nvector[1][clampedEntry(faces[1][f][k + 1][3])]);
+            EXPECT_LT(norm(n - polygonNormal), 1e-3)
+                << "corner " << k + 1 << " normal " << n[0] << ", " << n[1] << ", " << n[2];
+        }
+    }
+}
+
 struct ModelCase {
     const char *name = "";
     const char *file = ""; // the input's name
@@ -300,62 +371,15 @@ TEST_P(RoundTrip, LoadsAsTheSolidsTriangles) {
 
     std::vector<Vec> expected;
     const double scale = expectedPlacement(solid, c.zUp, expected);
-    size_t triangles = 0;
-    for (const std::vector<int> &p : solid.polygons) {
-        triangles += p.size() - 2;
+    StoredFaces found;
+    walkStoredFaces(solid, expected, 1e-3, c.zUp, found);
+    if (HasFatalFailure()) {
+        return;
     }
-    EXPECT_EQ(err, 1) << "no end marker";
-    ASSERT_EQ(f_celkem[1], static_cast<int>(triangles));
-    expectEveryCornerComplete();
-
-    std::vector<double> coveredArea(solid.polygons.size(), 0);
-    std::set<int> used;
-    for (int f = 1; f <= f_celkem[1]; f++) {
-        SCOPED_TRACE("face " + std::to_string(f));
-        Vec corner[3];
-        int vertexOf[3];
-        for (int k = 0; k < 3; k++) {
-            corner[k] = stored(vertex[1][clampedEntry(faces[1][f][k + 1][1])]);
-            // The solid's vertex at that place.
-            vertexOf[k] = -1;
-            for (size_t v = 0; v < expected.size(); v++) {
-                if (norm(corner[k] - expected[v]) < 1e-3) {
-                    vertexOf[k] = static_cast<int>(v);
-                }
-            }
-            ASSERT_GE(vertexOf[k], 0) << "a corner at " << corner[k][0] << ", " << corner[k][1]
-                                      << ", " << corner[k][2] << " is no vertex of the solid";
-            used.insert(vertexOf[k]);
-        }
-        // The polygon that holds all three corners.
-        size_t polygon = solid.polygons.size();
-        for (size_t p = 0; p < solid.polygons.size(); p++) {
-            const std::vector<int> &ps = solid.polygons[p];
-            if (std::all_of(vertexOf, vertexOf + 3, [&](int v) {
-                    return std::find(ps.begin(), ps.end(), v) != ps.end();
-                })) {
-                polygon = p;
-            }
-        }
-        ASSERT_LT(polygon, solid.polygons.size()) << "a triangle across polygons";
-        Vec polygonNormal = areaNormal(solid, solid.polygons[polygon]);
-        polygonNormal = scaled(polygonNormal, 1 / norm(polygonNormal));
-        if (c.zUp) {
-            polygonNormal = yUp(polygonNormal);
-        }
-        const Vec winding = cross(corner[1] - corner[0], corner[2] - corner[0]);
-        EXPECT_GT(dot(winding, polygonNormal), 0) << "wound the other way";
-        coveredArea[polygon] += norm(winding) / 2;
-        for (int k = 0; k < 3; k++) {
-            const Vec n = stored(Nvector[1][clampedEntry(faces[1][f][k + 1][3])]);
-            EXPECT_LT(norm(n - polygonNormal), 1e-3)
-                << "corner " << k + 1 << " normal " << n[0] << ", " << n[1] << ", " << n[2];
-        }
-    }
-    EXPECT_EQ(used.size(), solid.vertices.size()) << "vertices of the solid left out";
+    EXPECT_EQ(found.used.size(), solid.vertices.size()) << "vertices of the solid left out";
     for (size_t p = 0; p < solid.polygons.size(); p++) {
         const double area = norm(areaNormal(solid, solid.polygons[p])) / 2 * scale * scale;
-        EXPECT_NEAR(coveredArea[p], area, area * 1e-4) << "polygon " << p;
+        EXPECT_NEAR(found.coveredArea[p], area, area * 1e-4) << "polygon " << p;
     }
 }
 
@@ -490,64 +514,21 @@ TEST_P(AnySize, KeepsEveryPolygonsTriangles) {
     const size_t at = text.find(scaledBy);
     ASSERT_NE(at, std::string::npos) << text.substr(0, 200);
     EXPECT_NEAR(std::stod(text.substr(at + scaledBy.size())), scale, scale * 1e-5);
-    size_t triangles = 0;
-    for (const std::vector<int> &p : solid.polygons) {
-        triangles += p.size() - 2;
-    }
-    EXPECT_EQ(err, 1) << "no end marker";
-    ASSERT_EQ(f_celkem[1], static_cast<int>(triangles));
-    expectEveryCornerComplete();
 
-    // Each vertex of the solid as written, and the area covered of each polygon.
-    std::vector<Vec> written(expected.size());
-    std::vector<double> coveredArea(solid.polygons.size(), 0);
-    std::set<int> used;
-    for (int f = 1; f <= f_celkem[1]; f++) {
-        SCOPED_TRACE("face " + std::to_string(f));
-        Vec corner[3];
-        int vertexOf[3];
-        for (int k = 0; k < 3; k++) {
-            corner[k] = stored(vertex[1][clampedEntry(faces[1][f][k + 1][1])]);
-            // Four decimals are written: within half of 0.0001 on each axis (and what a float
-            // holds of that). The solids' vertices are further apart.
-            vertexOf[k] = -1;
-            for (size_t v = 0; v < expected.size(); v++) {
-                if (norm(corner[k] - expected[v]) < 1e-4) {
-                    vertexOf[k] = static_cast<int>(v);
-                }
-            }
-            ASSERT_GE(vertexOf[k], 0) << "a corner at " << corner[k][0] << ", " << corner[k][1]
-                                      << ", " << corner[k][2] << " is no vertex of the solid";
-            used.insert(vertexOf[k]);
-            written[static_cast<size_t>(vertexOf[k])] = corner[k];
-        }
-        size_t polygon = solid.polygons.size();
-        for (size_t p = 0; p < solid.polygons.size(); p++) {
-            const std::vector<int> &ps = solid.polygons[p];
-            if (std::all_of(vertexOf, vertexOf + 3, [&](int v) {
-                    return std::find(ps.begin(), ps.end(), v) != ps.end();
-                })) {
-                polygon = p;
-            }
-        }
-        ASSERT_LT(polygon, solid.polygons.size()) << "a triangle across polygons";
-        Vec polygonNormal = areaNormal(solid, solid.polygons[polygon]);
-        polygonNormal = scaled(polygonNormal, 1 / norm(polygonNormal));
-        const Vec winding = cross(corner[1] - corner[0], corner[2] - corner[0]);
-        EXPECT_GT(dot(winding, polygonNormal), 0) << "wound the other way";
-        coveredArea[polygon] += norm(winding) / 2;
-        for (int k = 0; k < 3; k++) {
-            const Vec n = stored(Nvector[1][clampedEntry(faces[1][f][k + 1][3])]);
-            EXPECT_LT(norm(n - polygonNormal), 1e-3)
-                << "corner " << k + 1 << " normal " << n[0] << ", " << n[1] << ", " << n[2];
-        }
+    // Each vertex of the solid as written, and the area covered of each polygon. Four decimals
+    // are written: every corner within half of 0.0001 on each axis of its vertex (and what a
+    // float holds of that). The solids' vertices are further apart.
+    StoredFaces found;
+    walkStoredFaces(solid, expected, 1e-4, false, found);
+    if (HasFatalFailure()) {
+        return;
     }
-    ASSERT_EQ(used.size(), solid.vertices.size()) << "vertices of the solid left out";
+    ASSERT_EQ(found.used.size(), solid.vertices.size()) << "vertices of the solid left out";
     // The polygons as written, through the written vertices: their triangles cover them.
-    const Solid asWritten{written, solid.polygons};
+    const Solid asWritten{found.written, solid.polygons};
     for (size_t p = 0; p < solid.polygons.size(); p++) {
         const double area = norm(areaNormal(asWritten, solid.polygons[p])) / 2;
-        EXPECT_NEAR(coveredArea[p], area, area * 1e-6) << "polygon " << p;
+        EXPECT_NEAR(found.coveredArea[p], area, area * 1e-6) << "polygon " << p;
     }
 }
 
