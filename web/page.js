@@ -39,8 +39,8 @@
   // The bytes of each file downloaded at the start (name -> { got, size }; size 0 while
   // unknown), for the loading line.
   const downloads = {};
-  // The running program: { module, canvas, files, started, ended, stopped, lost, noWebGL };
-  // null before the first start.
+  // The running program: { module, canvas, files, ready, started, ended, stopped, lost,
+  // noWebGL }; null before the first start.
   let current = null;
   // Files waiting for the program to arrive, or for the current one to be far enough to be
   // replaced.
@@ -338,17 +338,24 @@
 
   // What the page does about the WebGL context of `instance`: without one (the browser refuses
   // it), the program would go on without its window and fail at every frame, so it ends at
-  // once; when the context is lost, the page keeps the right to have it back, ends the program
-  // (nothing it made on the GPU is left), and starts a fresh one with the same files when the
-  // browser restores the context.
+  // once. The context is first asked for while the program may still be instantiated
+  // (glut_page.js); the program cannot end before its runtime is ready (its exit calls into the
+  // program, and with emscripten 3.1.69 that failed call leaves the runtime unable to exit at
+  // all, so the viewer would stop on that error instead of saying why). A refusal then is only
+  // noted: the window's creation in main asks again, is refused, and ends the program. When the
+  // context is lost, the page keeps the right to have it back, ends the program (nothing it made
+  // on the GPU is left), and starts a fresh one with the same files when the browser restores
+  // the context.
   function watchContext(instance) {
     const canvas = instance.canvas;
     canvas.getContext = function (type, attributes) {
       const context = HTMLCanvasElement.prototype.getContext.call(this, type, attributes);
       if (!context && /webgl/.test(type) && !instance.ended) {
         instance.noWebGL = true;
-        // Unwinds main from the window's creation on.
-        instance.module._emscripten_force_exit(1);
+        if (instance.ready) {
+          // Unwinds main from the window's creation on.
+          instance.module._emscripten_force_exit(1);
+        }
       }
       return context;
     };
@@ -392,7 +399,7 @@
     robotPage.starts++;
     robotPage.frames = 0;
     robotPage.keyFrames = [];
-    const instance = { canvas: freshCanvas(), files, started: false, ended: false,
+    const instance = { canvas: freshCanvas(), files, ready: false, started: false, ended: false,
                        stopped: false, lost: false, noWebGL: false };
     const module = {
       canvas: instance.canvas,
@@ -420,6 +427,7 @@
         });
       }],
       onRuntimeInitialized: () => {
+        instance.ready = true;
         robotPage.readyAt = performance.now();
       },
       postRun: [() => {
