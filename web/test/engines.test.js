@@ -21,7 +21,8 @@ const path = require('node:path');
 const { after, before, test } = require('node:test');
 
 const { launchEngine, waitFor } = require('./engines.js');
-const { serve, serveSite, readNextFrame, readPng, frameOf } = require('./harness.js');
+const { serve, serveSite, readNextFrame, readPng, frameOf, pageStatus } =
+  require('./harness.js');
 const { assertStartsOffline } = require('./offline.js');
 const { writePpm, readPpm, flipRows, compare, levels, largestShare, headPixels } =
   require('./frames.js');
@@ -109,17 +110,6 @@ function lacking(t, feature) {
     t.skip(`${engineName} lacks ${feature}: ${reason}`);
   }
   return Boolean(reason);
-}
-
-// The page's state, frames, starts and the text of its status line ('' while hidden).
-function pageStatus(tab) {
-  return tab.evaluate(() => ({
-    state: window.robotPage.state,
-    frames: window.robotPage.frames,
-    starts: window.robotPage.starts,
-    text: document.getElementById('status').hidden ? ''
-                                                   : document.getElementById('status').textContent,
-  }));
 }
 
 // The next frame that the page draws, top row first.

@@ -340,6 +340,18 @@ async function recordConvertLines(page) {
   });
 }
 
+// The page's state, frames, starts and the text of its status line ('' while hidden), read
+// through `page`: a playwright page, or any driver with the same evaluate(fn).
+function pageStatus(page) {
+  return page.evaluate(() => ({
+    state: window.robotPage.state,
+    frames: window.robotPage.frames,
+    starts: window.robotPage.starts,
+    text: document.getElementById('status').hidden ? ''
+                                                   : document.getElementById('status').textContent,
+  }));
+}
+
 module.exports = { browserSuite, serve, serveCompressed, serveSite, launch, launchProfile,
                    openPage, openPhonePage, waitForFrames, nextFrame, readNextFrame, readPng,
-                   frameOf, decodePng, dropFiles, recordConvertLines };
+                   frameOf, decodePng, dropFiles, recordConvertLines, pageStatus };

@@ -19,7 +19,7 @@ const { test } = require('node:test');
 
 const { AxeBuilder } = require('@axe-core/playwright');
 const { browserSuite, serve, serveCompressed, launch, openPage, openPhonePage, waitForFrames,
-        nextFrame, decodePng, dropFiles } = require('./harness.js');
+        nextFrame, decodePng, dropFiles, pageStatus } = require('./harness.js');
 const { readPpm, writePpm, flipRows, compare, levels, largestShare, headPixels } =
   require('./frames.js');
 
@@ -104,16 +104,6 @@ function headColumn(frame) {
   const pixels = headPixels(frame);
   assert.ok(pixels.length > 100, 'the head is seen');
   return pixels.reduce((sum, i) => sum + (i / 3) % frame.width, 0) / pixels.length;
-}
-
-async function pageStatus(page) {
-  return page.evaluate(() => ({
-    state: window.robotPage.state,
-    frames: window.robotPage.frames,
-    starts: window.robotPage.starts,
-    text: document.getElementById('status').hidden ? ''
-                                                   : document.getElementById('status').textContent,
-  }));
 }
 
 // Copies the site without the files in `leaveOut` into a folder of its own.
