@@ -457,18 +457,26 @@ test('robot-import tells the page the time limit of each conversion: 60 s and 3 
   const create = require(moduleFile);
   const wasmBinary = fs.readFileSync(moduleFile.replace(/\.js$/, '.wasm'));
   const mib = 1024 * 1024;
-  for (const [command, name, size, seconds] of [
-    ['model', 'small.ply', 1000, 61],
-    ['model', 'large.ply', 5 * mib + 1, 76],
-    ['texture', 'picture.png', 2 * mib, 66],
-  ]) {
-    const told = [];
-    const instance = await instantiateRobotImport(create, {
-      wasmBinary, onTimeLimit: (limit) => told.push(limit) });
-    const result = await runRobotImport(instance, { [name]: Buffer.alloc(size) },
-                                        [command, '--', name]);
-    assert.equal(result.status, 1, result.err);
-    assert.deepEqual(told, [seconds], `${command} ${name} (${size} bytes)`);
+  // Run in this process, robot-import's exit sets node's exit status to its own where emscripten
+  // knows it runs under node (3.1.69 does, though the module is built for the web): the status
+  // of this test's process is kept as it was.
+  const exitCode = process.exitCode;
+  try {
+    for (const [command, name, size, seconds] of [
+      ['model', 'small.ply', 1000, 61],
+      ['model', 'large.ply', 5 * mib + 1, 76],
+      ['texture', 'picture.png', 2 * mib, 66],
+    ]) {
+      const told = [];
+      const instance = await instantiateRobotImport(create, {
+        wasmBinary, onTimeLimit: (limit) => told.push(limit) });
+      const result = await runRobotImport(instance, { [name]: Buffer.alloc(size) },
+                                          [command, '--', name]);
+      assert.equal(result.status, 1, result.err);
+      assert.deepEqual(told, [seconds], `${command} ${name} (${size} bytes)`);
+    }
+  } finally {
+    process.exitCode = exitCode;
   }
 });
 
